@@ -1,0 +1,15 @@
+# brackenfold_add_test(<name> SOURCES ... [LIBS ...] [GUI])
+# One test program per unit. GUI tests get the "gui" label: scripts/test.sh runs them under xvfb-run.
+function(brackenfold_add_test name)
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    brackenfold_warnings(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} bf_testutil GTest::gtest GTest::gtest_main)
+    if(ARG_GUI)
+        set(labels gui)
+    else()
+        set(labels core)
+    endif()
+    gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60
+        DISCOVERY_MODE PRE_TEST)
+endfunction()

@@ -1,0 +1,47 @@
+#include "certstore/CertificateRow.h"
+
+#include "controls/EnhancedListModel.h"
+
+#include <array>
+
+namespace brackenfold {
+
+std::string FingerprintHex(const Sha256Digest& digest) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(digest.size() * 2);
+    for (auto byte : digest) {
+        hex.push_back(kHex[byte >> 4]);
+        hex.push_back(kHex[byte & 0x0F]);
+    }
+    return hex;
+}
+
+CertificateRow BuildCertificateRow(std::string_view storeDisplayName,
+                                   const StoreCertificate& certificate, FileTime now) {
+    CertificateRow row;
+    row.storeName = storeDisplayName;
+    row.subject = certificate.subjectName.value_or(kUnknownName);
+    row.issuer = certificate.issuerName.value_or(kUnknownName);
+    row.issueDate = FormatCertDate(certificate.notBefore);
+    row.expiryDate = FormatCertDate(certificate.notAfter);
+    const bool outside =
+        VerifyTimeValidity(now, certificate.notBefore, certificate.notAfter) != 0;
+    row.textColor = outside ? kColorRed : kColorBlack;
+    row.backColor = kColorWhite;
+    row.fingerprint = FingerprintHex(certificate.fingerprint);
+    return row;
+}
+
+void AddCertificateToList(EnhancedListModel& list, const CertificateRow& row) {
+    auto& rows = list.Rows();
+    const int n = rows.GetItemCount();
+    const std::array<std::string_view, 5> visible{row.storeName, row.subject, row.issuer,
+                                                  row.issueDate, row.expiryDate};
+    rows.AppendItem(visible, 0, n);
+    list.SetRowColors(n, row.textColor, row.backColor);
+    if (!row.fingerprint.empty())
+        rows.SetItemText(n, COL_FINGERPRINT, row.fingerprint);
+}
+
+} // namespace brackenfold

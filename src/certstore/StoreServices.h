@@ -1,0 +1,61 @@
+#pragma once
+
+#include "certstore/FileTime.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brackenfold {
+
+using Sha256Digest = std::array<std::uint8_t, 32>;
+
+// Where a certificate was found, as the backend needs it to delete it again. The POSIX
+// backend uses a file and a byte range; other backends may use their own fields.
+struct CertLocation {
+    std::string path;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    bool readOnly = false; // part of the operating system's anchors
+};
+
+// What a certificate yields to the lister: the values a row needs, never the certificate.
+struct StoreCertificate {
+    // Simple display names; nullopt when no name can be produced (shown as "unknown").
+    std::optional<std::string> subjectName;
+    std::optional<std::string> issuerName;
+    FileTime notBefore = 0;
+    FileTime notAfter = 0;
+    Sha256Digest fingerprint{}; // SHA-256 of the DER encoding
+    CertLocation location;
+};
+
+enum class DeleteResult {
+    Deleted,  // the store no longer holds the certificate
+    Refused,  // read-only, no permission, or a write that failed: nothing changed
+    NotFound, // the certificate is not (or no longer) where it was found
+};
+
+// One open system store: lives for one store's scan or one deletion.
+class CertStore {
+public:
+    virtual ~CertStore() = default;
+    // The next certificate, each once, in the store's own order; false after the last.
+    [[nodiscard]] virtual bool EnumNext(StoreCertificate& out) = 0;
+    [[nodiscard]] virtual DeleteResult Delete(const StoreCertificate& certificate) = 0;
+};
+
+class StoreServices {
+public:
+    virtual ~StoreServices() = default;
+    // The current user's system store of that name; null when it cannot be opened.
+    [[nodiscard]] virtual std::unique_ptr<CertStore> OpenSystemStore(std::string_view systemName) = 0;
+};
+
+// Lower-case hex of a digest, the form rows keep.
+std::string FingerprintHex(const Sha256Digest& digest);
+
+} // namespace brackenfold

@@ -1,0 +1,87 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace brackenfold {
+
+const char* const kUsage = "Usage: brackenfold [--list | --report PATH [--format html|txt|xml|csv]\n"
+                           "                   | --check-update [--version-host HOST[:PORT]]\n"
+                           "                   | --help | --version]\n"
+                           "With no option, the window opens.\n";
+
+namespace {
+
+using Action = CommandLine::Action;
+
+struct ActionOption {
+    std::string_view name;
+    Action action;
+};
+
+constexpr std::array<ActionOption, 5> kActions{{
+    {"--help", Action::Help},
+    {"--version", Action::Version},
+    {"--list", Action::List},
+    {"--report", Action::Report},
+    {"--check-update", Action::CheckUpdate},
+}};
+
+bool IsFormat(std::string_view format) {
+    return format == "html" || format == "txt" || format == "xml" || format == "csv";
+}
+
+ParseResult Fail(std::string error) { return {std::nullopt, std::move(error)}; }
+
+// An option that takes a value: the next argument, which must exist.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string& value) {
+    if (i + 1 >= args.size())
+        return false;
+    value = args[++i];
+    return true;
+}
+
+// Each option is allowed only with the action it refines.
+ParseResult CheckCombination(const CommandLine& line) {
+    if (line.reportFormat && line.action != Action::Report)
+        return Fail("--format goes with --report");
+    if (line.versionHost && line.action != Action::CheckUpdate)
+        return Fail("--version-host goes with --check-update");
+    return {line, {}};
+}
+
+} // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    bool haveAction = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto it = std::find_if(kActions.begin(), kActions.end(),
+                                     [&](const ActionOption& o) { return o.name == arg; });
+        if (it != kActions.end()) {
+            if (haveAction)
+                return Fail("only one of --list, --report, --check-update, --help, --version");
+            haveAction = true;
+            line.action = it->action;
+            if (line.action == Action::Report && !TakeValue(args, i, line.reportPath))
+                return Fail("--report needs a path");
+        } else if (arg == "--format") {
+            std::string format;
+            if (!TakeValue(args, i, format) || !IsFormat(format))
+                return Fail("--format takes html, txt, xml or csv");
+            line.reportFormat = format;
+        } else if (arg == "--version-host") {
+            std::string host;
+            if (!TakeValue(args, i, host) || host.empty())
+                return Fail("--version-host needs a host");
+            line.versionHost = host;
+        } else {
+            return Fail("unknown option: " + arg);
+        }
+    }
+    return CheckCombination(line);
+}
+
+} // namespace brackenfold
