@@ -1,13 +1,15 @@
 # brackenfold_add_test(<name> SOURCES ... [LIBS ...] [GUI])
-# One test program per unit. GUI tests get the "gui" label: scripts/test.sh runs them under xvfb-run.
+# One test program per unit. GUI tests run a real window; scripts/test.sh runs every test
+# inside a virtual X server. They carry the "gui" label, the others "core".
 function(brackenfold_add_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     brackenfold_warnings(${name})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} bf_testutil GTest::gtest GTest::gtest_main)
     if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} bf_guitest bf_testutil GTest::gtest)
         set(labels gui)
     else()
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} bf_testutil GTest::gtest GTest::gtest_main)
         set(labels core)
     endif()
     gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60

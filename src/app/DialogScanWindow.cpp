@@ -1,0 +1,46 @@
+#include "app/DialogScanWindow.h"
+
+#include "app/HollinDlg.h"
+#include "app/MessageBox.h"
+#include "controls/EnhancedListCtrl.h"
+
+#include <wx/button.h>
+
+namespace brackenfold {
+
+bool DialogScanWindow::DeleteAllRows() {
+    return m_dispatch->Run([this] { m_dialog->List().DeleteAllRows(); });
+}
+
+bool DialogScanWindow::EnableScanButton(bool enable) {
+    return m_dispatch->Run([this, enable] { m_dialog->ScanButton().Enable(enable); });
+}
+
+bool DialogScanWindow::EnableReportButton(bool enable) {
+    return m_dispatch->Run([this, enable] { m_dialog->ReportButton().Enable(enable); });
+}
+
+bool DialogScanWindow::AppendRows(std::vector<CertificateRow> rows) {
+    return m_dispatch->Run([this, &rows] {
+        auto& list = m_dialog->List();
+        for (const auto& row : rows)
+            AddCertificateToList(list.Model(), row);
+        list.RowsAppended();
+    });
+}
+
+bool DialogScanWindow::GetRowCount(int& count) {
+    return m_dispatch->Run([this, &count] { count = m_dialog->List().GetItemCount(); });
+}
+
+bool DialogScanWindow::SetColumnWidth(int column, int width) {
+    return m_dispatch->Run([this, column, width] { m_dialog->List().SetColumnWidth(column, width); });
+}
+
+bool DialogScanWindow::ShowNoCertificateMessage() {
+    return m_dispatch->Run([this] {
+        ShowMessageBox(m_dialog, kNoCertificateMessage, wxOK | wxICON_INFORMATION);
+    });
+}
+
+} // namespace brackenfold

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "certstore/CertScan.h"
+#include "dispatch/MainThreadDispatch.h"
+
+#include <memory>
+
+namespace brackenfold {
+
+class CHollinDlg;
+
+// The scan's view of the main window: every operation runs on the main thread through the
+// dispatch, and the dialog is touched only there, while it is still open.
+class DialogScanWindow final : public ScanWindow {
+public:
+    DialogScanWindow(std::shared_ptr<MainThreadDispatch> dispatch, CHollinDlg* dialog)
+        : m_dispatch(std::move(dispatch)), m_dialog(dialog) {}
+
+    bool DeleteAllRows() override;
+    bool EnableScanButton(bool enable) override;
+    bool EnableReportButton(bool enable) override;
+    bool AppendRows(std::vector<CertificateRow> rows) override;
+    bool GetRowCount(int& count) override;
+    bool SetColumnWidth(int column, int width) override;
+    bool ShowNoCertificateMessage() override;
+    bool IsClosing() const override { return m_dispatch->IsClosing(); }
+
+private:
+    std::shared_ptr<MainThreadDispatch> m_dispatch;
+    CHollinDlg* m_dialog;
+};
+
+} // namespace brackenfold

@@ -1,0 +1,35 @@
+#include "cli/CommandLineMain.h"
+
+#include "certstore/posix/PosixStoreServices.h"
+#include "cli/CommandLine.h"
+#include "cli/ListCommand.h"
+
+#include <iostream>
+
+namespace brackenfold {
+
+int RunCommandLine(int argc, char** argv) {
+    const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.commandLine) {
+        std::cerr << "brackenfold: " << parsed.error << '\n' << kUsage;
+        return 2;
+    }
+    const CommandLine& line = *parsed.commandLine;
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::cout << kUsage;
+        return 0;
+    case CommandLine::Action::Version:
+        std::cout << "Brackenfold 4.0\n";
+        return 0;
+    case CommandLine::Action::List: {
+        PosixStoreServices services(DefaultPosixStoreConfig());
+        return RunListCommand(services, std::cout, std::cerr);
+    }
+    default:
+        std::cerr << "brackenfold: this command is not available in this build\n";
+        return 2;
+    }
+}
+
+} // namespace brackenfold

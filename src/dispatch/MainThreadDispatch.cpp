@@ -1,0 +1,50 @@
+#include "dispatch/MainThreadDispatch.h"
+
+namespace brackenfold {
+
+namespace {
+
+// Outlives both sides: the posted call may run after the worker gave up waiting.
+struct Pending {
+    std::function<void()> op;
+    bool finished = false;
+};
+
+} // namespace
+
+MainThreadDispatch::MainThreadDispatch(Poster post)
+    : m_post(std::move(post)), m_state(std::make_shared<State>()) {}
+
+bool MainThreadDispatch::Run(std::function<void()> op) {
+    auto pending = std::make_shared<Pending>();
+    pending->op = std::move(op);
+    if (IsClosing())
+        return false;
+    m_post([state = m_state, pending] {
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->closing)
+                return;
+        }
+        pending->op();
+        std::lock_guard lock(state->mutex);
+        pending->finished = true;
+        state->done.notify_all();
+    });
+    std::unique_lock lock(m_state->mutex);
+    m_state->done.wait(lock, [&] { return pending->finished || m_state->closing; });
+    return pending->finished;
+}
+
+void MainThreadDispatch::Close() {
+    std::lock_guard lock(m_state->mutex);
+    m_state->closing = true;
+    m_state->done.notify_all();
+}
+
+bool MainThreadDispatch::IsClosing() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->closing;
+}
+
+} // namespace brackenfold
