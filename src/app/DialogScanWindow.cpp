@@ -9,7 +9,10 @@
 namespace brackenfold {
 
 bool DialogScanWindow::DeleteAllRows() {
-    return m_dispatch->Run([this] { m_dialog->List().DeleteAllRows(); });
+    return m_dispatch->Run([this] {
+        m_dialog->List().DeleteAllRows();
+        m_dialog->OnLvnItemchangedCertList();
+    });
 }
 
 bool DialogScanWindow::EnableScanButton(bool enable) {

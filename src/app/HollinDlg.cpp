@@ -70,6 +70,7 @@ CHollinDlg::CHollinDlg(StoreServicesFactory storeServices)
     Bind(wxEVT_CHAR_HOOK, &CHollinDlg::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, &CHollinDlg::OnCloseWindow, this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedButtonScan(); }, ids::kScanButton);
+    BindDeletionEvents();
 }
 
 CHollinDlg::~CHollinDlg() { StopWorkers(); }

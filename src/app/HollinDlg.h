@@ -1,5 +1,6 @@
 #pragma once
 
+#include "certstore/CertDeletion.h"
 #include "certstore/StoreServices.h"
 #include "dispatch/MainThreadDispatch.h"
 #include "dispatch/WorkerThread.h"
@@ -7,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 class wxButton;
 class wxStaticBitmap;
@@ -37,6 +39,10 @@ public:
     bool IsScanRunning() const { return m_scanWorker.Running() && !m_scanWorker.Finished(); }
 
     void OnBnClickedButtonScan();
+    void OnBnClickedButtonDelete();
+    bool IsRemovingRow() const { return m_flashTimer.IsRunning(); }
+    // The Delete button follows the list's selection.
+    void OnLvnItemchangedCertList();
 
 private:
     void OnInitDialog();
@@ -46,6 +52,11 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void StopWorkers();
+    // Deletion (HollinDlgDelete.cpp).
+    void BindDeletionEvents();
+    void RemoveCertificateRow(int row);
+    void FinishRowRemoval();
+    RowIdentity ReadRowIdentity(int row) const;
 
     StoreServicesFactory m_storeServices;
     std::shared_ptr<MainThreadDispatch> m_dispatch;
@@ -67,6 +78,10 @@ private:
     wxStaticText* m_staticPlatform = nullptr;
     wxButton* m_btnDelete = nullptr;
     bool m_closing = false;
+    // The row shown black on red before it goes, found again by store and fingerprint
+    // when the flash ends, whatever moved meanwhile.
+    wxTimer m_flashTimer;
+    RowIdentity m_flashRow;
 };
 
 } // namespace brackenfold

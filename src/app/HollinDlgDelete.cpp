@@ -1,0 +1,98 @@
+// The Delete command of the main window.
+#include "app/ControlIds.h"
+#include "app/HollinDlg.h"
+#include "app/MessageBox.h"
+#include "certstore/CertificateRow.h"
+#include "controls/EnhancedListCtrl.h"
+
+#include <wx/button.h>
+
+namespace brackenfold {
+
+namespace {
+
+// How long a deleted row stays on screen, black on red, before it goes.
+constexpr int kFlashMilliseconds = 500;
+
+int FindRow(const ListRowStore& rows, const RowIdentity& identity) {
+    for (int i = 0; i < rows.GetItemCount(); ++i) {
+        if (rows.GetItemText(i, COL_FINGERPRINT) == identity.fingerprint &&
+            rows.GetItemText(i, COL_STORE) == identity.storeName)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void CHollinDlg::BindDeletionEvents() {
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedButtonDelete(); },
+         ids::kDeleteButton);
+    for (auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED})
+        Bind(type, [this](wxListEvent&) { OnLvnItemchangedCertList(); }, ids::kCertList);
+    m_flashTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FinishRowRemoval(); }, m_flashTimer.GetId());
+}
+
+RowIdentity CHollinDlg::ReadRowIdentity(int row) const {
+    const ListRowStore& rows = m_listCerts->Model().Rows();
+    auto text = [&](int column) { return std::string(rows.GetItemText(row, column)); };
+    return {text(COL_STORE), text(COL_SUBJECT), text(COL_ISSUE_DATE), text(COL_EXPIRY_DATE),
+            text(COL_FINGERPRINT)};
+}
+
+void CHollinDlg::OnBnClickedButtonDelete() {
+    if (IsRemovingRow())
+        return;
+    const int row = m_listCerts->GetFirstSelectedRow();
+    if (row < 0)
+        return;
+    const RowIdentity identity = ReadRowIdentity(row);
+    const auto services = m_storeServices();
+    switch (DeleteCertificateOfRow(*services, identity)) {
+    case RowDeletion::NoStore:
+        return;
+    case RowDeletion::NotFound:
+        ShowMessageBox(this, kNoLongerPresentMessage, wxOK | wxICON_INFORMATION);
+        m_listCerts->SetFocus();
+        return;
+    case RowDeletion::Refused:
+        ShowMessageBox(this, kDeleteRefusedMessage, wxOK | wxICON_ERROR);
+        m_listCerts->SetFocus();
+        return;
+    case RowDeletion::Deleted:
+        RemoveCertificateRow(row);
+        return;
+    }
+}
+
+// The certificate is gone from its store: flash its row, then remove it. A timer instead
+// of a pause keeps the window painting meanwhile.
+void CHollinDlg::RemoveCertificateRow(int row) {
+    m_listCerts->SelectRow(row, false);
+    OnLvnItemchangedCertList();
+    m_listCerts->SetRowColors(row, kColorBlack, kColorRed);
+    m_listCerts->Update();
+    m_flashRow = ReadRowIdentity(row);
+    m_flashTimer.StartOnce(kFlashMilliseconds);
+}
+
+void CHollinDlg::FinishRowRemoval() {
+    m_flashTimer.Stop();
+    const int row = FindRow(m_listCerts->Model().Rows(), m_flashRow);
+    if (row < 0)
+        return;
+    m_listCerts->DeleteRow(row);
+    const int count = m_listCerts->GetItemCount();
+    if (count > 0) {
+        m_listCerts->SelectRow(row < count ? row : count - 1, true);
+        m_listCerts->SetFocus();
+    }
+    OnLvnItemchangedCertList();
+}
+
+void CHollinDlg::OnLvnItemchangedCertList() {
+    m_btnDelete->Enable(m_listCerts->GetFirstSelectedRow() >= 0 && !IsRemovingRow());
+}
+
+} // namespace brackenfold
