@@ -1,6 +1,7 @@
 #include "cli/CommandLineMain.h"
 
 #include "certstore/posix/PosixStoreServices.h"
+#include "cli/CheckUpdateCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/ListCommand.h"
 
@@ -26,6 +27,8 @@ int RunCommandLine(int argc, char** argv) {
         PosixStoreServices services(DefaultPosixStoreConfig());
         return RunListCommand(services, std::cout, std::cerr);
     }
+    case CommandLine::Action::CheckUpdate:
+        return RunCheckUpdateCommand(line.versionHost, std::cout, std::cerr);
     default:
         std::cerr << "brackenfold: this command is not available in this build\n";
         return 2;

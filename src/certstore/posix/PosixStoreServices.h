@@ -1,6 +1,7 @@
 #pragma once
 
 #include "certstore/StoreServices.h"
+#include "certstore/posix/PosixFileOps.h"
 
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,7 @@ struct PosixStoreConfig {
     std::filesystem::path storesRoot;
     std::optional<std::filesystem::path> anchorFile; // a bundle, read first if it exists
     std::optional<std::filesystem::path> anchorDir;  // used when anchorFile does not exist
+    PosixFileOps fileOps;                            // the real calls, but in tests
 };
 
 // $XDG_DATA_HOME/brackenfold/stores (default ~/.local/share/brackenfold/stores), and

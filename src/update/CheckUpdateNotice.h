@@ -1,0 +1,24 @@
+#pragma once
+
+#include "update/CurlTransportLimits.h"
+#include "update/UpdateHost.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace brackenfold {
+
+// The whole update check short of the window, over libcurl: the notice text ("New Version
+// ... is Available, Download Now") when a different version is published, nullopt for
+// every other outcome. Blocks; run it on a worker thread. Raising cancel ends a download
+// in progress within a fraction of a second, with nullopt.
+[[nodiscard]] std::optional<std::string> CheckUpdateNotice(const UpdateHost& host,
+                                                           const std::atomic<bool>& cancel,
+                                                           const CurlTransportLimits& limits = {});
+
+// The same against the host fixed at build time (nullopt when that setting is not valid):
+// what the window's update-check worker runs.
+[[nodiscard]] std::optional<std::string> CheckUpdateNotice(const std::atomic<bool>& cancel);
+
+} // namespace brackenfold

@@ -1,0 +1,124 @@
+#include "util/TestCerts.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace brackenfold::test {
+
+namespace {
+
+template <auto Free> struct Deleter {
+    template <typename T> void operator()(T* p) const { Free(p); }
+};
+using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
+using CertPtr = std::unique_ptr<X509, Deleter<X509_free>>;
+using NamePtr = std::unique_ptr<X509_NAME, Deleter<X509_NAME_free>>;
+using TimePtr = std::unique_ptr<ASN1_TIME, Deleter<ASN1_TIME_free>>;
+using ObjectPtr = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT_free>>;
+using GeneralNamesPtr = std::unique_ptr<GENERAL_NAMES, Deleter<GENERAL_NAMES_free>>;
+using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free>>;
+
+void Check(bool ok, const char* what) {
+    if (!ok)
+        throw std::runtime_error(std::string("TestCerts: ") + what);
+}
+
+EVP_PKEY* SigningKey() {
+    static const KeyPtr key(EVP_EC_gen("P-256"));
+    Check(key != nullptr, "EC key");
+    return key.get();
+}
+
+NamePtr BuildName(const NameSpec& spec) {
+    NamePtr name(X509_NAME_new());
+    for (const auto& attribute : spec) {
+        const ObjectPtr object(OBJ_txt2obj(attribute.type.c_str(), 0));
+        Check(object != nullptr, "attribute type");
+        const auto* bytes = reinterpret_cast<const unsigned char*>(attribute.bytes.data());
+        Check(X509_NAME_add_entry_by_OBJ(name.get(), object.get(), attribute.asn1Type, bytes,
+                                         static_cast<int>(attribute.bytes.size()), -1, 0) == 1,
+              "name entry");
+    }
+    return name;
+}
+
+TimePtr BuildTime(const CalendarTime& time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02dZ", time.year, time.month, time.day,
+                  time.hour, time.minute, time.second);
+    TimePtr result(ASN1_TIME_new());
+    const int ok = time.generalized ? ASN1_GENERALIZEDTIME_set_string(result.get(), text)
+                                    : ASN1_TIME_set_string_X509(result.get(), text);
+    Check(ok == 1, "time");
+    return result;
+}
+
+void AddAltEmail(X509* cert, const std::string& email) {
+    GeneralNamesPtr names(GENERAL_NAMES_new());
+    GENERAL_NAME* name = GENERAL_NAME_new();
+    ASN1_IA5STRING* text = ASN1_IA5STRING_new();
+    ASN1_STRING_set(text, email.data(), static_cast<int>(email.size()));
+    GENERAL_NAME_set0_value(name, GEN_EMAIL, text);
+    sk_GENERAL_NAME_push(names.get(), name);
+    Check(X509_add1_ext_i2d(cert, NID_subject_alt_name, names.get(), 0, X509V3_ADD_DEFAULT) == 1,
+          "subjectAltName");
+}
+
+CertPtr BuildCert(const CertSpec& spec) {
+    CertPtr cert(X509_new());
+    Check(X509_set_version(cert.get(), X509_VERSION_3) == 1, "version");
+    Check(ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), spec.serial) == 1, "serial");
+    const NamePtr subject = BuildName(spec.subject);
+    const NamePtr issuer = BuildName(spec.issuer.value_or(spec.subject));
+    Check(X509_set_subject_name(cert.get(), subject.get()) == 1, "subject");
+    Check(X509_set_issuer_name(cert.get(), issuer.get()) == 1, "issuer");
+    Check(X509_set1_notBefore(cert.get(), BuildTime(spec.notBefore).get()) == 1, "notBefore");
+    Check(X509_set1_notAfter(cert.get(), BuildTime(spec.notAfter).get()) == 1, "notAfter");
+    Check(X509_set_pubkey(cert.get(), SigningKey()) == 1, "key");
+    if (spec.subjectAltEmail)
+        AddAltEmail(cert.get(), *spec.subjectAltEmail);
+    Check(X509_sign(cert.get(), SigningKey(), EVP_sha256()) > 0, "sign");
+    return cert;
+}
+
+} // namespace
+
+CertSpec CertNamed(std::string commonName) {
+    CertSpec spec;
+    spec.subject = {{"CN", V_ASN1_UTF8STRING, std::move(commonName)}};
+    return spec;
+}
+
+std::string MakeCertDer(const CertSpec& spec) {
+    const CertPtr cert = BuildCert(spec);
+    unsigned char* der = nullptr;
+    const int length = i2d_X509(cert.get(), &der);
+    Check(length > 0, "encode");
+    std::string bytes(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
+    OPENSSL_free(der);
+    return bytes;
+}
+
+std::string MakeCertPem(const CertSpec& spec) {
+    return PemFromDer(MakeCertDer(spec));
+}
+
+std::string PemFromDer(std::string_view der, std::string_view label) {
+    const BioPtr bio(BIO_new(BIO_s_mem()));
+    const std::string name(label);
+    Check(PEM_write_bio(bio.get(), name.c_str(), "",
+                        reinterpret_cast<const unsigned char*>(der.data()),
+                        static_cast<long>(der.size())) > 0,
+          "PEM");
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    return std::string(data, static_cast<std::size_t>(size));
+}
+
+} // namespace brackenfold::test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <openssl/asn1.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brackenfold::test {
+
+// One attribute of a Name, given exactly as it is to be encoded.
+struct NameAttribute {
+    std::string type; // short name ("CN", "OU", "emailAddress") or dotted OID text
+    int asn1Type = V_ASN1_UTF8STRING;
+    std::string bytes; // the raw contents: embedded NULs and any length are kept
+};
+using NameSpec = std::vector<NameAttribute>;
+
+struct CalendarTime {
+    int year = 2020;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    // Encoded as X.509 wants it (UTCTime for 1950 to 2049) unless forced to GeneralizedTime.
+    bool generalized = false;
+};
+
+struct CertSpec {
+    NameSpec subject{{"CN", V_ASN1_UTF8STRING, "Test Certificate"}};
+    std::optional<NameSpec> issuer; // the subject when absent
+    std::optional<std::string> subjectAltEmail;
+    CalendarTime notBefore{2020, 1, 15};
+    CalendarTime notAfter{2030, 1, 14};
+    long serial = 1;
+};
+
+// A certificate with a common name (UTF8String) and the defaults of CertSpec.
+CertSpec CertNamed(std::string commonName);
+
+// Real certificates signed with one EC P-256 key made once per test program. ECDSA
+// signatures differ from call to call, so two calls never give the same bytes.
+std::string MakeCertDer(const CertSpec& spec);
+std::string MakeCertPem(const CertSpec& spec);
+std::string PemFromDer(std::string_view der, std::string_view label = "CERTIFICATE");
+
+} // namespace brackenfold::test
