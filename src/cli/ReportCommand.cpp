@@ -1,0 +1,84 @@
+#include "cli/ReportCommand.h"
+
+#include "certstore/CertStoreCatalog.h"
+#include "report/CertificateListSetup.h"
+#include "report/ReportTypes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+
+namespace brackenfold {
+
+namespace {
+
+class StreamErrorSink final : public ReportErrorSink {
+public:
+    explicit StreamErrorSink(std::ostream& err) : m_err(err) {}
+    void ReportFileNotCreated(const ReportFailure& failure) override {
+        m_err << "brackenfold: cannot write the " << failure.kind << " report " << failure.path;
+        if (failure.errorNumber != 0)
+            m_err << ": " << std::strerror(failure.errorNumber);
+        m_err << '\n';
+    }
+
+private:
+    std::ostream& m_err;
+};
+
+std::string LowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+const ReportType& ChooseType(const std::string& path, const std::optional<std::string>& format) {
+    if (format) {
+        if (const ReportType* type = FindReportTypeByName(*format))
+            return *type;
+    }
+    const std::string extension = LowerAscii(std::filesystem::path(path).extension().string());
+    for (const ReportType& type : kReportTypes) {
+        if (extension == type.extension)
+            return type;
+    }
+    return kReportTypes.front();
+}
+
+void ScanInto(EnhancedListModel& list, StoreServices& services, FileTime now) {
+    StoreCertificate certificate;
+    for (const auto& store : CertStoreCatalog) {
+        auto handle = services.OpenSystemStore(store.systemName);
+        if (!handle)
+            continue;
+        while (handle->EnumNext(certificate))
+            AddCertificateToList(list, BuildCertificateRow(store.displayName, certificate, now));
+    }
+}
+
+} // namespace
+
+int RunReportCommand(StoreServices& services, const std::string& path,
+                     std::optional<std::string> format, std::ostream& out, std::ostream& err,
+                     const ReportCommandOptions& options) {
+    EnhancedListModel list;
+    SetUpCertificateList(list);
+    ScanInto(list, services, options.clock());
+
+    StreamErrorSink errors(err);
+    ReportContext context(errors, options.files != nullptr ? *options.files : SystemFileOps());
+    context.banner.folder = options.bannerFolder;
+    context.banner.image = options.banner;
+    const ReportType& type = ChooseType(path, format);
+    if (type.writer(list, path, context) == 0) {
+        err.flush();
+        return 1;
+    }
+    out << path << '\n';
+    out.flush();
+    return 0;
+}
+
+} // namespace brackenfold

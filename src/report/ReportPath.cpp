@@ -1,0 +1,41 @@
+#include "report/ReportPath.h"
+
+#include <sys/stat.h>
+
+namespace brackenfold {
+
+std::string_view FileTitle(std::string_view fileName) {
+    const auto dot = fileName.rfind('.');
+    return dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
+}
+
+std::string BuildReportPath(std::string_view confirmedPath, const ReportType& type) {
+    const auto slash = confirmedPath.rfind('/');
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : confirmedPath.substr(0, slash);
+    const std::string_view fileName =
+        slash == std::string_view::npos ? confirmedPath : confirmedPath.substr(slash + 1);
+    std::string path(folder);
+    path.push_back('/');
+    path.append(FileTitle(fileName));
+    path.append(type.extension);
+    return path;
+}
+
+bool MustAskBeforeReplacing(std::string_view confirmedPath, std::string_view finalPath,
+                            bool finalPathExists) {
+    return finalPathExists && finalPath != confirmedPath;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string ReplaceQuestion(std::string_view path) {
+    std::string question(path);
+    question += " already exists.\nDo you want to replace it?";
+    return question;
+}
+
+} // namespace brackenfold

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace brackenfold {
+
+// How many bytes of a cell each report keeps at most.
+inline constexpr std::size_t kHtmlCellBytes = 999;
+inline constexpr std::size_t kXmlCellBytes = 9999;
+inline constexpr std::size_t kTextCellBytes = 9999;
+
+// The longest prefix of text within maxBytes that does not end inside a UTF-8 character.
+// Bytes that are not UTF-8 are cut at maxBytes exactly.
+std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
+
+// Without leading and trailing space, tab, line feed, vertical tab, form feed and
+// carriage return.
+std::string_view TrimWhiteSpace(std::string_view text);
+
+// & < > " ' as character references, so that no text can open a tag or leave an
+// attribute value.
+void AppendHtmlEscaped(std::string& out, std::string_view text);
+
+// Character data for an XML 1.0 document declared UTF-8: & < > " ' as entity
+// references, and every byte sequence that is not UTF-8 or not an XML character (most
+// control characters) as U+FFFD, which XML has no other way to hold.
+void AppendXmlEscaped(std::string& out, std::string_view text);
+
+// Text that may stand inside an XML comment: the XML characters of AppendXmlEscaped with
+// illegal ones replaced, no "--" and no '-' at its end.
+std::string XmlCommentText(std::string_view text);
+
+// One quoted CSV field: the text in double quotes, each quote inside doubled.
+void AppendCsvQuoted(std::string& out, std::string_view text);
+
+// A local path as the path of a file:// URL: bytes other than letters, digits, "-._~/"
+// percent-encoded, so that spaces, '#' or '?' in a folder name cannot change the address.
+std::string FileUrlPath(std::string_view path);
+
+} // namespace brackenfold

@@ -1,0 +1,128 @@
+#include "ReportTestSupport.h"
+
+#include "report/ReportAction.h"
+#include "report/ReportPath.h"
+#include "util/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace brackenfold {
+namespace {
+
+TEST(ReportTypes, TheDialogListsTheFourTypesInOrderStartingWithHtml) {
+    EXPECT_EQ(ReportWildcard(), "HTML File (*.html)|*.html|Text File (*.txt)|*.txt|"
+                                "XML File (*.xml)|*.xml|CSV File (*.csv)|*.csv");
+    EXPECT_STREQ(kInitialReportName, "SSLCertificateList");
+    const std::array<ReportWriter, 4> writers{ExportResultToFile, ExportResultToTextFile,
+                                              ExportResultToXMLFile, ExportResultToCSVFile};
+    for (int index = 1; index <= 4; ++index) {
+        const ReportType* type = FindReportType(index);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->writer, writers[static_cast<std::size_t>(index - 1)]);
+        EXPECT_EQ(type->viewer, index == 1 ? ReportViewer::Browser : ReportViewer::TextEditor);
+        EXPECT_EQ(FindReportTypeByName(type->name), type);
+    }
+    EXPECT_EQ(FindReportType(0), nullptr);
+    EXPECT_EQ(FindReportType(5), nullptr);
+}
+
+TEST(ReportPath, TheChosenTypeReplacesOnlyTheLastExtension) {
+    struct Case {
+        const char* confirmed;
+        int filterIndex;
+        const char* expected;
+    };
+    const std::array<Case, 8> cases{{
+        {"/home/u/a.b.c", 3, "/home/u/a.b.xml"},
+        {"/home/u/list.csv", 1, "/home/u/list.html"},
+        {"/home/u/SSLCertificateList", 2, "/home/u/SSLCertificateList.txt"},
+        {"/home/u/report.html", 1, "/home/u/report.html"},
+        {"/home/u.d/name", 4, "/home/u.d/name.csv"},
+        {"/home/u/trailing.", 2, "/home/u/trailing.txt"},
+        {"/report.xml", 4, "/report.csv"},
+        {"no-folder.txt", 1, "/no-folder.html"},
+    }};
+    for (const Case& c : cases) {
+        const ReportType* type = FindReportType(c.filterIndex);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(BuildReportPath(c.confirmed, *type), c.expected) << c.confirmed;
+    }
+}
+
+TEST(ReportPath, AsksOnlyBeforeReplacingAFileTheUserDidNotConfirm) {
+    EXPECT_TRUE(MustAskBeforeReplacing("/d/a.csv", "/d/a.html", true));
+    EXPECT_FALSE(MustAskBeforeReplacing("/d/a.csv", "/d/a.html", false));
+    EXPECT_FALSE(MustAskBeforeReplacing("/d/a.html", "/d/a.html", true));
+}
+
+class RecordingLauncher final : public ReportLauncher {
+public:
+    std::vector<std::pair<std::string, ReportViewer>> opened;
+    void Open(const std::string& path, ReportViewer viewer) override {
+        opened.emplace_back(path, viewer);
+    }
+};
+
+class ReportActionTest : public ::testing::Test {
+protected:
+    ReportActionTest() { context.banner.folder = ""; }
+
+    bool Run(const std::string& confirmedName, int filterIndex) {
+        return WriteAndOpenReport(list, (dir / confirmedName).string(), filterIndex, context,
+                                  launcher, [&](const std::string& path) {
+                                      questions.push_back(path);
+                                      return answer;
+                                  });
+    }
+
+    test::TempDir dir;
+    test::RecordingErrorSink sink;
+    ReportContext context{sink};
+    RecordingLauncher launcher;
+    EnhancedListModel list = test::MakeList(test::ThreeRows());
+    std::vector<std::string> questions;
+    bool answer = false;
+};
+
+TEST_F(ReportActionTest, WritesTheChosenTypeAndOpensItInItsViewer) {
+    ASSERT_TRUE(Run("list.csv", 1));
+    const auto html = (dir / "list.html").string();
+    EXPECT_TRUE(test::ReadFile(html).starts_with("<!DOCTYPE html"));
+    ASSERT_EQ(launcher.opened.size(), 1u);
+    EXPECT_EQ(launcher.opened[0], std::make_pair(html, ReportViewer::Browser));
+    EXPECT_TRUE(questions.empty());
+
+    ASSERT_TRUE(Run("list", 4));
+    EXPECT_EQ(launcher.opened.back(),
+              std::make_pair((dir / "list.csv").string(), ReportViewer::TextEditor));
+}
+
+TEST_F(ReportActionTest, AnUnconfirmedExistingFileIsReplacedOnlyOnYes) {
+    const auto html = dir / "list.html";
+    test::WriteFile(html, "mine");
+    EXPECT_FALSE(Run("list.csv", 1));
+    EXPECT_EQ(questions, std::vector<std::string>{html.string()});
+    EXPECT_EQ(test::ReadFile(html), "mine");
+    EXPECT_TRUE(launcher.opened.empty());
+
+    answer = true;
+    EXPECT_TRUE(Run("list.csv", 1));
+    EXPECT_NE(test::ReadFile(html), "mine");
+
+    // The name the user confirmed is replaced without a question.
+    questions.clear();
+    EXPECT_TRUE(Run("list.html", 1));
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(ReportActionTest, AFailedWriteOrAnUnknownTypeOpensNothing) {
+    EXPECT_FALSE(Run("missing/list", 2));
+    EXPECT_EQ(sink.failures.size(), 1u);
+    EXPECT_FALSE(Run("list", 0));
+    EXPECT_FALSE(Run("list", 5));
+    EXPECT_TRUE(launcher.opened.empty());
+    EXPECT_EQ(test::FolderEntries(dir.Path()), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace brackenfold
