@@ -8,10 +8,13 @@ function(brackenfold_add_test name)
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} bf_guitest bf_testutil GTest::gtest)
         set(labels gui)
+        # Window tests share one display and one pointer: they run one at a time.
+        set(lock x_display)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} bf_testutil GTest::gtest GTest::gtest_main)
         set(labels core)
+        set(lock "")
     endif()
-    gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60
-        DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" RESOURCE_LOCK "${lock}"
+        DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -1,13 +1,22 @@
 #pragma once
 
+#include "artwork/Pictures.h"
+#include "controls/ShadeButton.h"
+
 #include <wx/bitmap.h>
 #include <wx/iconbndl.h>
 
 namespace brackenfold {
 
 // The banner across the top of the main window, 705 x 100 pixels.
-wxBitmap MakeBannerBitmap();
+[[nodiscard]] wxBitmap MakeBannerBitmap();
 // The program icon in the sizes the desktop asks for.
-wxIconBundle MakeProgramIcons();
+[[nodiscard]] wxIconBundle MakeProgramIcons();
+// The About box's 64 x 64 logo.
+[[nodiscard]] wxBitmap MakeLogoBitmap();
+// Normal, disabled and hover icons of one command button.
+[[nodiscard]] ShadeButtonIcons MakeButtonIcons(art::ButtonIcon icon);
+// The 24 x 24 certificate shown on every list row.
+[[nodiscard]] wxBitmap MakeRowIconBitmap();
 
 } // namespace brackenfold

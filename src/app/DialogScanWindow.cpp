@@ -3,8 +3,7 @@
 #include "app/HollinDlg.h"
 #include "app/MessageBox.h"
 #include "controls/EnhancedListCtrl.h"
-
-#include <wx/button.h>
+#include "controls/ShadeButton.h"
 
 namespace brackenfold {
 
@@ -37,13 +36,13 @@ bool DialogScanWindow::GetRowCount(int& count) {
 }
 
 bool DialogScanWindow::SetColumnWidth(int column, int width) {
-    return m_dispatch->Run([this, column, width] { m_dialog->List().SetColumnWidth(column, width); });
+    return m_dispatch->Run(
+        [this, column, width] { m_dialog->List().SetColumnWidth(column, width); });
 }
 
 bool DialogScanWindow::ShowNoCertificateMessage() {
-    return m_dispatch->Run([this] {
-        ShowMessageBox(m_dialog, kNoCertificateMessage, wxOK | wxICON_INFORMATION);
-    });
+    return m_dispatch->Run(
+        [this] { ShowMessageBox(m_dialog, kNoCertificateMessage, wxOK | wxICON_INFORMATION); });
 }
 
 } // namespace brackenfold

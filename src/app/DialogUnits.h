@@ -11,8 +11,12 @@ namespace brackenfold {
 inline constexpr int kBaseUnitX = 6;
 inline constexpr int kBaseUnitY = 13;
 
-constexpr int DuToPxX(int du) { return du * kBaseUnitX / 4; }
-constexpr int DuToPxY(int du) { return du * kBaseUnitY / 8; }
+constexpr int DuToPxX(int du) {
+    return du * kBaseUnitX / 4;
+}
+constexpr int DuToPxY(int du) {
+    return du * kBaseUnitY / 8;
+}
 
 inline wxRect DuRect(int x, int y, int w, int h) {
     return wxRect(DuToPxX(x), DuToPxY(y), DuToPxX(w), DuToPxY(h));

@@ -7,9 +7,8 @@ namespace brackenfold {
 
 bool CHollinApp::OnInit() {
     {
-        CHollinDlg dialog([] {
-            return std::make_unique<PosixStoreServices>(DefaultPosixStoreConfig());
-        });
+        CHollinDlg dialog(
+            [] { return std::make_unique<PosixStoreServices>(DefaultPosixStoreConfig()); });
         SetTopWindow(&dialog);
         dialog.ShowModal();
     }

@@ -4,15 +4,16 @@
 #include "app/ControlIds.h"
 #include "app/DialogScanWindow.h"
 #include "app/DialogUnits.h"
-#include "app/OSDescription.h"
 #include "app/UserName.h"
 #include "certstore/CertScan.h"
 #include "certstore/CertificateRow.h"
 #include "controls/EnhancedListCtrl.h"
+#include "controls/ShadePainting.h"
+#include "controls/StaticHyperLink.h"
+#include "sysinfo/OSDescription.h"
 
 #include <brackenfold/BuildSettings.h>
 #include <wx/app.h>
-#include <wx/button.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
@@ -32,7 +33,7 @@ struct ColumnSpec {
 };
 
 constexpr ColumnSpec kColumns[] = {
-    {"Cert Store Name", 130, SORT_TEXT}, {"Cert Subject Name", 210, SORT_TEXT},
+    {"Cert Store Name", 130, SORT_TEXT},  {"Cert Subject Name", 210, SORT_TEXT},
     {"Cert Issuer Name", 180, SORT_TEXT}, {"Issue Date", 80, SORT_DATE},
     {"Expiry Date", 80, SORT_DATE},
 };
@@ -48,38 +49,47 @@ wxStaticText* MakeLine(wxWindow* parent, int id, const char* text, const wxRect&
                             wxST_NO_AUTORESIZE | wxALIGN_LEFT);
 }
 
-wxButton* MakeButton(wxWindow* parent, int id, const char* text, const wxRect& rect,
-                     const char* tip) {
-    auto* button = new wxButton(parent, id, text, rect.GetPosition(), rect.GetSize());
-    button->SetToolTip(tip);
-    return button;
+CStaticHyperLink* MakeLink(wxWindow* parent, int id, const char* text, const wxRect& rect) {
+    return new CStaticHyperLink(parent, id, text, rect.GetPosition(), rect.GetSize());
+}
+
+CShadeButton* MakeButton(wxWindow* parent, int id, const char* text, const wxRect& rect) {
+    return new CShadeButton(parent, id, text, rect.GetPosition(), rect.GetSize());
 }
 
 } // namespace
 
-CHollinDlg::CHollinDlg(StoreServicesFactory storeServices)
-    : wxDialog(nullptr, wxID_ANY,
-               wxString("Brackenfold - ") + settings::kMakerUrl, wxDefaultPosition,
-               wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
+CHollinDlg::CHollinDlg(StoreServicesFactory storeServices, UpdateChecker updateChecker)
+    : wxDialog(nullptr, wxID_ANY, wxString("Brackenfold - ") + settings::kMakerUrl,
+               wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
       m_storeServices(std::move(storeServices)),
       m_dispatch(std::make_shared<MainThreadDispatch>(
-          [](std::function<void()> op) { wxTheApp->CallAfter(std::move(op)); })) {
+          [](std::function<void()> op) { wxTheApp->CallAfter(std::move(op)); })),
+      m_grain(NewGrainSource()) {
+    m_updateChecker = std::move(updateChecker);
+    // The paint handler covers the whole client area, so nothing is erased first.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetClientSize(DuToPxX(kClientWidthDu), DuToPxY(kClientHeightDu));
     CreateControls();
     OnInitDialog();
     Bind(wxEVT_CHAR_HOOK, &CHollinDlg::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, &CHollinDlg::OnCloseWindow, this);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedButtonScan(); }, ids::kScanButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedButtonScan(); }, ids::kScanButton);
     BindDeletionEvents();
+    BindReportEvents();
+    BindLookEvents();
 }
 
-CHollinDlg::~CHollinDlg() { StopWorkers(); }
+CHollinDlg::~CHollinDlg() {
+    StopWorkers();
+}
 
 // Controls in template order, which is also the tab order.
 void CHollinDlg::CreateControls() {
     SetFont(wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).FaceName("Tahoma")));
-    m_btnScan = MakeButton(this, ids::kScanButton, "Scan Cert Store", DuRect(360, 73, 101, 26),
-                           "Click here to list all SSL Certificates from system store");
+    m_btnScan = MakeButton(this, ids::kScanButton, "Scan Cert Store", DuRect(360, 73, 101, 26));
     m_btnScan->SetDefault();
     m_staticUser = MakeLine(this, ids::kUserLine, "Username: ", DuRect(7, 73, 240, 9));
     const wxRect list = DuRect(6, 110, 456, 172);
@@ -87,15 +97,14 @@ void CHollinDlg::CreateControls() {
     const wxRect banner = DuRect(0, 0, 470, 62);
     m_staticBanner = new wxStaticBitmap(this, ids::kBanner, MakeBannerBitmap(),
                                         banner.GetPosition(), banner.GetSize());
-    m_linkEnterprise = MakeLine(this, ids::kEnterpriseLink,
-                                "Download our Enterprise Ravelmoor Now !!!", DuRect(7, 301, 283, 11));
-    m_linkHelp = MakeLine(this, ids::kHelpLink, "Show Help", DuRect(388, 51, 47, 9));
-    m_linkAbout = MakeLine(this, ids::kAboutLink, "About", DuRect(440, 51, 23, 9));
-    m_linkNewVersion = MakeLine(this, ids::kNewVersionLink, "", DuRect(7, 52, 231, 9));
-    m_btnReport = MakeButton(this, ids::kReportButton, "Report...", DuRect(390, 292, 71, 20),
-                             "Export the SSL certificate list to HTML/XML/TEXT file");
-    m_btnDelete = MakeButton(this, ids::kDeleteButton, "Delete", DuRect(306, 293, 66, 20),
-                             "Delete the selected Certificate from system store");
+    m_linkEnterprise =
+        MakeLink(this, ids::kEnterpriseLink, "Download our Enterprise Ravelmoor Now !!!",
+                 DuRect(7, 301, 283, 11));
+    m_linkHelp = MakeLink(this, ids::kHelpLink, "Show Help", DuRect(388, 51, 47, 9));
+    m_linkAbout = MakeLink(this, ids::kAboutLink, "About", DuRect(440, 51, 23, 9));
+    m_linkNewVersion = MakeLink(this, ids::kNewVersionLink, "", DuRect(7, 52, 231, 9));
+    m_btnReport = MakeButton(this, ids::kReportButton, "Report...", DuRect(390, 292, 71, 20));
+    m_btnDelete = MakeButton(this, ids::kDeleteButton, "Delete", DuRect(306, 293, 66, 20));
     m_staticPlatform = MakeLine(this, ids::kPlatformLine, "Platform: ", DuRect(7, 89, 240, 9));
 }
 
@@ -104,12 +113,9 @@ void CHollinDlg::OnInitDialog() {
     m_staticPlatform->SetLabel(wxString::FromUTF8("Platform: " + GetOSDescription()));
     m_staticUser->SetLabel(wxString::FromUTF8("Username: " + GetUserLoginName()));
     InitControls();
-    const wxSize banner = m_staticBanner->GetClientSize();
-    m_nBannerWidth = static_cast<unsigned>(banner.GetWidth());
-    m_nBannerHeight = static_cast<unsigned>(banner.GetHeight());
-    m_bLayoutReady = true;
-    ScaleBanner();
+    MeasureBanner();
     m_btnScan->SetFocus();
+    CheckUpdateThread();
 }
 
 void CHollinDlg::InitControls() {
@@ -117,28 +123,22 @@ void CHollinDlg::InitControls() {
         m_listCerts->InsertListColumn(c, kColumns[c].heading, kColumns[c].width);
     m_listCerts->EnableColorColumns();
     m_listCerts->InsertListColumn(COL_FINGERPRINT, kFingerprintHeading, 0);
+    m_listCerts->LockHiddenColumn(COL_FINGERPRINT);
     for (int c = 0; c < kVisibleCertColumns; ++c)
         m_listCerts->SetColumnType(c, kColumns[c].sortType);
+    constexpr int kListHeaderHeight = 28;
+    m_listCerts->SetSortArrow(0, true);
+    m_listCerts->SetHeaderHeight(kListHeaderHeight);
+    m_listCerts->SetHeaderFont(PixelFont(12, wxFONTWEIGHT_SEMIBOLD));
+    InitRowImages();
     m_listCerts->Model().Rows().InsertItem(0, "", -1, 0);
     m_listCerts->RowsAppended();
 
-    m_linkHelp->SetFont(PixelFont(13, wxFONTWEIGHT_BOLD));
-    m_linkAbout->SetFont(PixelFont(13, wxFONTWEIGHT_BOLD));
-    m_linkNewVersion->SetFont(PixelFont(14, wxFONTWEIGHT_BOLD));
-    m_linkEnterprise->SetFont(PixelFont(13, wxFONTWEIGHT_BOLD));
-    m_btnScan->SetFont(PixelFont(12, wxFONTWEIGHT_SEMIBOLD));
+    InitShadeButtons();
+    InitLinks();
+    FitTextLines();
     m_btnReport->Disable();
     m_btnDelete->Disable();
-}
-
-// The banner keeps its measured aspect ratio at the client width.
-void CHollinDlg::ScaleBanner() {
-    if (m_nBannerWidth == 0)
-        return;
-    const unsigned width = static_cast<unsigned>(GetClientSize().GetWidth());
-    const unsigned height = width * m_nBannerHeight / m_nBannerWidth;
-    m_staticBanner->SetSize(static_cast<int>(width), static_cast<int>(height));
-    m_staticBanner->Show();
 }
 
 void CHollinDlg::OnBnClickedButtonScan() {
@@ -180,7 +180,9 @@ void CHollinDlg::OnCloseWindow(wxCloseEvent&) {
 void CHollinDlg::StopWorkers() {
     m_closing = true;
     m_dispatch->Close();
+    *m_cancelUpdate = true;
     m_scanWorker.JoinFor(kWorkerStopLimit);
+    m_updateWorker.JoinFor(kWorkerStopLimit);
 }
 
 } // namespace brackenfold

@@ -4,8 +4,7 @@
 #include "app/MessageBox.h"
 #include "certstore/CertificateRow.h"
 #include "controls/EnhancedListCtrl.h"
-
-#include <wx/button.h>
+#include "controls/ShadeButton.h"
 
 namespace brackenfold {
 
@@ -26,12 +25,14 @@ int FindRow(const ListRowStore& rows, const RowIdentity& identity) {
 } // namespace
 
 void CHollinDlg::BindDeletionEvents() {
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedButtonDelete(); },
-         ids::kDeleteButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedButtonDelete(); }, ids::kDeleteButton);
     for (auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED})
-        Bind(type, [this](wxListEvent&) { OnLvnItemchangedCertList(); }, ids::kCertList);
+        Bind(
+            type, [this](wxListEvent&) { OnLvnItemchangedCertList(); }, ids::kCertList);
     m_flashTimer.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FinishRowRemoval(); }, m_flashTimer.GetId());
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { FinishRowRemoval(); }, m_flashTimer.GetId());
 }
 
 RowIdentity CHollinDlg::ReadRowIdentity(int row) const {

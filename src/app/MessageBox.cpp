@@ -14,7 +14,9 @@ MessageBoxHandler& Handler() {
 
 } // namespace
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { Handler() = std::move(handler); }
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    Handler() = std::move(handler);
+}
 
 int ShowMessageBox(wxWindow* owner, const wxString& text, long style) {
     const wxString title = settings::kProductName;

@@ -25,8 +25,7 @@ CertificateRow BuildCertificateRow(std::string_view storeDisplayName,
     row.issuer = certificate.issuerName.value_or(kUnknownName);
     row.issueDate = FormatCertDate(certificate.notBefore);
     row.expiryDate = FormatCertDate(certificate.notAfter);
-    const bool outside =
-        VerifyTimeValidity(now, certificate.notBefore, certificate.notAfter) != 0;
+    const bool outside = VerifyTimeValidity(now, certificate.notBefore, certificate.notAfter) != 0;
     row.textColor = outside ? kColorRed : kColorBlack;
     row.backColor = kColorWhite;
     row.fingerprint = FingerprintHex(certificate.fingerprint);

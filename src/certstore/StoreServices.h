@@ -52,7 +52,8 @@ class StoreServices {
 public:
     virtual ~StoreServices() = default;
     // The current user's system store of that name; null when it cannot be opened.
-    [[nodiscard]] virtual std::unique_ptr<CertStore> OpenSystemStore(std::string_view systemName) = 0;
+    [[nodiscard]] virtual std::unique_ptr<CertStore>
+    OpenSystemStore(std::string_view systemName) = 0;
 };
 
 // Lower-case hex of a digest, the form rows keep.

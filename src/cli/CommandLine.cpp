@@ -6,10 +6,11 @@
 
 namespace brackenfold {
 
-const char* const kUsage = "Usage: brackenfold [--list | --report PATH [--format html|txt|xml|csv]\n"
-                           "                   | --check-update [--version-host HOST[:PORT]]\n"
-                           "                   | --help | --version]\n"
-                           "With no option, the window opens.\n";
+const char* const kUsage =
+    "Usage: brackenfold [--list | --report PATH [--format html|txt|xml|csv]\n"
+    "                   | --check-update [--version-host HOST[:PORT]]\n"
+    "                   | --help | --version]\n"
+    "With no option, the window opens.\n";
 
 namespace {
 
@@ -32,7 +33,9 @@ bool IsFormat(std::string_view format) {
     return format == "html" || format == "txt" || format == "xml" || format == "csv";
 }
 
-ParseResult Fail(std::string error) { return {std::nullopt, std::move(error)}; }
+ParseResult Fail(std::string error) {
+    return {std::nullopt, std::move(error)};
+}
 
 // An option that takes a value: the next argument, which must exist.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string& value) {

@@ -10,9 +10,9 @@ namespace brackenfold {
 struct CommandLine {
     enum class Action { Window, Help, Version, List, Report, CheckUpdate };
     Action action = Action::Window;
-    std::string reportPath;                 // --report PATH
+    std::string reportPath;                  // --report PATH
     std::optional<std::string> reportFormat; // --format html|txt|xml|csv
-    std::optional<std::string> versionHost; // --version-host HOST[:PORT]
+    std::optional<std::string> versionHost;  // --version-host HOST[:PORT]
 };
 
 struct ParseResult {

@@ -1,9 +1,11 @@
 #include "cli/CommandLineMain.h"
 
+#include "artwork/BannerSource.h"
 #include "certstore/posix/PosixStoreServices.h"
 #include "cli/CheckUpdateCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/ListCommand.h"
+#include "cli/ReportCommand.h"
 
 #include <iostream>
 
@@ -27,12 +29,21 @@ int RunCommandLine(int argc, char** argv) {
         PosixStoreServices services(DefaultPosixStoreConfig());
         return RunListCommand(services, std::cout, std::cerr);
     }
+    case CommandLine::Action::Report: {
+        PosixStoreServices services(DefaultPosixStoreConfig());
+        ReportCommandOptions options;
+        const BannerImage banner = LoadBannerImage();
+        options.banner = &banner;
+        return RunReportCommand(services, line.reportPath, line.reportFormat, std::cout, std::cerr,
+                                options);
+    }
     case CommandLine::Action::CheckUpdate:
         return RunCheckUpdateCommand(line.versionHost, std::cout, std::cerr);
-    default:
-        std::cerr << "brackenfold: this command is not available in this build\n";
-        return 2;
+    case CommandLine::Action::Window:
+        break;
     }
+    std::cerr << kUsage;
+    return 2;
 }
 
 } // namespace brackenfold

@@ -38,9 +38,9 @@ int RunListCommand(StoreServices& services, std::ostream& out, std::ostream& err
             const CertificateRow row = BuildCertificateRow(store.displayName, certificate, now);
             const int validity =
                 VerifyTimeValidity(now, certificate.notBefore, certificate.notAfter);
-            out << row.storeName << '\t' << OneField(row.subject) << '\t'
-                << OneField(row.issuer) << '\t' << row.issueDate << '\t' << row.expiryDate
-                << '\t' << ValidityWord(validity) << '\n';
+            out << row.storeName << '\t' << OneField(row.subject) << '\t' << OneField(row.issuer)
+                << '\t' << row.issueDate << '\t' << row.expiryDate << '\t' << ValidityWord(validity)
+                << '\n';
             ++count;
         }
     }

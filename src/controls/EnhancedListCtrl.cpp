@@ -4,14 +4,22 @@ namespace brackenfold {
 
 namespace {
 
-wxColour ToWx(ColorRef c) { return wxColour(RedOf(c), GreenOf(c), BlueOf(c)); }
+// The generic list control draws its header in a child window of this name.
+constexpr const char* kGenericHeaderName = "wxlistctrlcolumntitles";
+
+wxColour ToWx(ColorRef c) {
+    return wxColour(RedOf(c), GreenOf(c), BlueOf(c));
+}
 
 } // namespace
 
 CEnhancedListCtrl::CEnhancedListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                      const wxSize& size)
     : wxListCtrl(parent, id, pos, size,
-                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SUNKEN) {}
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SUNKEN) {
+    Bind(wxEVT_LIST_COL_CLICK, &CEnhancedListCtrl::OnColumnClick, this);
+    Bind(wxEVT_LIST_COL_BEGIN_DRAG, &CEnhancedListCtrl::OnBeginTrack, this);
+}
 
 void CEnhancedListCtrl::InsertListColumn(int index, const wxString& heading, int width) {
     const int at = m_model.Rows().InsertColumn(index, heading.utf8_string());
@@ -27,13 +35,86 @@ void CEnhancedListCtrl::EnableColorColumns() {
                      0);
 }
 
+void CEnhancedListCtrl::LockHiddenColumn(int column) {
+    wxListCtrl::SetColumnWidth(column, 0);
+    m_model.LockHiddenColumn(column);
+}
+
+bool CEnhancedListCtrl::SetColumnWidth(int col, int width) {
+    if (m_model.IsLockedColumn(col))
+        return false;
+    return wxListCtrl::SetColumnWidth(col, width);
+}
+
+// A divider drag ends in the list's own width change, which SetColumnWidth never sees, so a
+// locked column is refused when the drag starts.
+void CEnhancedListCtrl::OnBeginTrack(wxListEvent& event) {
+    if (m_model.IsLockedColumn(event.GetColumn()))
+        event.Veto();
+    else
+        event.Skip();
+}
+
+void CEnhancedListCtrl::SetSortArrow(int column, bool ascending) {
+    ShowSortIndicator(column, ascending);
+}
+
+wxWindow* CEnhancedListCtrl::GetHeaderWindow() const {
+    for (wxWindow* child : GetChildren()) {
+        if (child->GetName() == kGenericHeaderName)
+            return child;
+    }
+    return nullptr;
+}
+
+// The generic list lays its header out in a sizer at the header's minimal height.
+void CEnhancedListCtrl::SetHeaderHeight(int height) {
+    wxWindow* header = GetHeaderWindow();
+    if (header == nullptr)
+        return;
+    header->SetMinSize(wxSize(header->GetMinSize().GetWidth(), height));
+    Layout();
+}
+
+void CEnhancedListCtrl::SetHeaderFont(const wxFont& font) {
+    if (wxWindow* header = GetHeaderWindow()) {
+        header->SetFont(font);
+        header->Refresh();
+    }
+}
+
+// The click is left unconsumed so that the parent may see it as well.
+void CEnhancedListCtrl::OnColumnClick(wxListEvent& event) {
+    event.Skip();
+    const int selected = GetFirstSelectedRow();
+    const ColumnClick click = m_model.OnColumnClick(event.GetColumn(), selected);
+    if (!click.sorted)
+        return;
+    SetFocus();
+    MoveSelection(selected, click.followedRow);
+    SetSortArrow(click.arrowColumn, click.arrowAscending);
+    Refresh();
+}
+
+// The virtual list keeps its selection by index; the selected row keeps it at its new one.
+void CEnhancedListCtrl::MoveSelection(int from, int to) {
+    if (from < 0 || to < 0 || from == to)
+        return;
+    constexpr long kSelectedAndFocused = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+    SetItemState(from, 0, kSelectedAndFocused);
+    SetItemState(to, kSelectedAndFocused, kSelectedAndFocused);
+}
+
 void CEnhancedListCtrl::SetRowColors(int row, ColorRef text, ColorRef back) {
     m_model.SetRowColors(row, text, back);
     if (row >= 0 && row < GetItemCount())
         RefreshItem(row);
 }
 
+// The widget deletes its row too, so that a selection below it moves up with its row.
 bool CEnhancedListCtrl::DeleteRow(int row) {
+    if (row >= 0 && row < GetItemCount())
+        DeleteItem(row);
     const bool deleted = m_model.DeleteRow(row);
     SyncItemCount();
     return deleted;
@@ -44,7 +125,9 @@ void CEnhancedListCtrl::DeleteAllRows() {
     SyncItemCount();
 }
 
-void CEnhancedListCtrl::RowsAppended() { SyncItemCount(); }
+void CEnhancedListCtrl::RowsAppended() {
+    SyncItemCount();
+}
 
 void CEnhancedListCtrl::SyncItemCount() {
     SetItemCount(m_model.Rows().GetItemCount());
@@ -68,10 +151,9 @@ int CEnhancedListCtrl::OnGetItemImage(long item) const {
     return m_model.Rows().GetItemImage(static_cast<int>(item));
 }
 
-// A row is painted in its own colours only when both colour cells are set.
+// A row is painted in its own colours only when both colour cells are set; the selection
+// highlight stays the platform's.
 wxItemAttr* CEnhancedListCtrl::OnGetItemAttr(long item) const {
-    if (!m_model.HasColorColumns())
-        return nullptr;
     int text = -1;
     int back = -1;
     m_model.GetRowColors(static_cast<int>(item), &text, &back);

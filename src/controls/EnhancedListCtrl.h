@@ -7,8 +7,9 @@
 namespace brackenfold {
 
 // The certificate list: a virtual report-view list over an EnhancedListModel, so that
-// 100,000 rows show and scroll without copying them into the widget. Every change to the
-// rows goes through this class, which keeps the widget's row count and selection in step.
+// 100,000 rows show, scroll and sort without copying them into the widget. Every change to
+// the rows goes through this class, which keeps the widget's row count and selection in
+// step. A header click sorts the model and only refreshes the widget.
 class CEnhancedListCtrl : public wxListCtrl {
 public:
     CEnhancedListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
@@ -20,8 +21,24 @@ public:
     void InsertListColumn(int index, const wxString& heading, int width);
     void EnableColorColumns();
     void SetColumnType(int column, int type) { m_model.SetColumnType(column, type); }
+    // Makes a column hidden for good: 0 pixels wide, and no drag or call widens it.
+    void LockHiddenColumn(int column);
+
+    // Shows the sort arrow on that column's header, and on no other.
+    void SetSortArrow(int column, bool ascending);
+    // The header's height in pixels; the rows start below it. Where the platform draws
+    // the header itself, it keeps its own height.
+    void SetHeaderHeight(int height);
+    void SetHeaderFont(const wxFont& font);
+    // The header window of the list, or null where the platform draws the header itself.
+    wxWindow* GetHeaderWindow() const;
+
     void SetRowColors(int row, ColorRef text, ColorRef back);
+    void GetRowColors(int row, int* text, int* back) const {
+        m_model.GetRowColors(row, text, back);
+    }
     bool DeleteRow(int row);
+    int RenumberItemData() { return m_model.RenumberItemData(); }
     void DeleteAllRows();
     // Called after rows were appended to the model.
     void RowsAppended();
@@ -29,12 +46,18 @@ public:
     int GetFirstSelectedRow() const;
     void SelectRow(int row, bool select);
 
+    // Refused, returning false, for a locked hidden column.
+    bool SetColumnWidth(int col, int width) override;
+
 protected:
     wxString OnGetItemText(long item, long column) const override;
     int OnGetItemImage(long item) const override;
     wxItemAttr* OnGetItemAttr(long item) const override;
 
 private:
+    void OnColumnClick(wxListEvent& event);
+    void OnBeginTrack(wxListEvent& event);
+    void MoveSelection(int from, int to);
     void SyncItemCount();
 
     EnhancedListModel m_model;

@@ -1,18 +1,20 @@
 #include "controls/EnhancedListModel.h"
 
-#include <charconv>
-#include <cstdlib>
+#include <algorithm>
 #include <string>
 
 namespace brackenfold {
 
 namespace {
 
+// A colour cell is read as a list view hands it out into a buffer of this size.
+constexpr std::size_t kColorCellBuffer = 512;
+
 // The colour cells hold the signed decimal text of the value; an empty cell is "no colour".
 int ColorFromCell(std::string_view cell) {
     if (cell.empty())
         return -1;
-    return std::atoi(std::string(cell).c_str());
+    return AtoiValue(cell.substr(0, kColorCellBuffer - 1));
 }
 
 std::string CellFromColor(ColorRef color) {
@@ -47,6 +49,16 @@ int EnhancedListModel::GetColumnType(int column) const {
     return m_ColumnTypes[static_cast<std::size_t>(column)];
 }
 
+void EnhancedListModel::LockHiddenColumn(int column) {
+    if (!IsLockedColumn(column))
+        m_lockedColumns.push_back(column);
+}
+
+bool EnhancedListModel::IsLockedColumn(int column) const {
+    return IsColorColumn(column) || std::find(m_lockedColumns.begin(), m_lockedColumns.end(),
+                                              column) != m_lockedColumns.end();
+}
+
 void EnhancedListModel::SetRowColors(int row, ColorRef text, ColorRef back) {
     if (!m_bColorColumns)
         return;
@@ -55,8 +67,43 @@ void EnhancedListModel::SetRowColors(int row, ColorRef text, ColorRef back) {
 }
 
 void EnhancedListModel::GetRowColors(int row, int* text, int* back) const {
+    if (!m_bColorColumns) {
+        *text = -1;
+        *back = -1;
+        return;
+    }
     *text = ColorFromCell(m_rows.GetItemText(row, m_nTextColorColumn));
     *back = ColorFromCell(m_rows.GetItemText(row, m_nBackColorColumn));
+}
+
+int EnhancedListModel::CompareRows(std::intptr_t itemData1, std::intptr_t itemData2) const {
+    return CompareCellTexts(m_rows.GetItemText(static_cast<int>(itemData1), s_nSortColumn),
+                            m_rows.GetItemText(static_cast<int>(itemData2), s_nSortColumn),
+                            s_nSortType, s_bSortAscending);
+}
+
+std::vector<int> EnhancedListModel::SortRows() {
+    auto order = SortedRowOrder(m_rows, s_nSortColumn, s_nSortType, s_bSortAscending);
+    m_rows.ApplyOrder(order);
+    RenumberItemData();
+    return order;
+}
+
+ColumnClick EnhancedListModel::OnColumnClick(int column, int followRow) {
+    s_nSortColumn = column;
+    s_nSortType = GetColumnType(column);
+    ColumnClick click;
+    if (s_nSortType == SORT_NONE)
+        return click;
+    s_bSortAscending = !s_bSortAscending;
+    const auto order = SortRows();
+    click.sorted = true;
+    click.arrowColumn = column;
+    click.arrowAscending = s_bSortAscending;
+    const auto followed = std::find(order.begin(), order.end(), followRow);
+    if (followed != order.end())
+        click.followedRow = static_cast<int>(followed - order.begin());
+    return click;
 }
 
 bool EnhancedListModel::DeleteRow(int row) {

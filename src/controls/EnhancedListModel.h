@@ -2,27 +2,38 @@
 
 #include "controls/ColorRef.h"
 #include "controls/ListRowStore.h"
+#include "controls/ListSort.h"
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace brackenfold {
 
-// Column sort types.
-enum SortType : int {
-    SORT_NONE = 0,
-    SORT_TEXT = 1,
-    SORT_NUMBER = 2,
-    SORT_DIGITS = 3,
-    SORT_DATE = 4,
+// What a click on a column header asks of the widget.
+struct ColumnClick {
+    // False: the column does not sort, and nothing changed.
+    bool sorted = false;
+    int arrowColumn = 0;
+    bool arrowAscending = true;
+    // Where the row that was asked to be followed stands after the sort, or -1.
+    int followedRow = -1;
 };
 
 // What the certificate list adds to a plain list, without any widget: per-row colours in
-// two hidden cells, per-column sort types, row deletion that keeps item data equal to the
-// row index. CEnhancedListCtrl shows it; everything that reads or changes rows goes
-// through here.
+// two hidden cells, per-column sort types, sorting on a header click, hidden columns whose
+// width is locked at 0, row deletion that keeps item data equal to the row index.
+// CEnhancedListCtrl shows it; everything that reads or changes rows goes through here.
 class EnhancedListModel {
 public:
     static constexpr int kMaxTypedColumns = 50;
+
+    // Class-wide sort state, shared by every list: one direction flag for all columns,
+    // flipped before each sort, so the first sort after start is descending and each later
+    // one goes the other way, whichever column it is on. A new scan leaves it alone.
+    static inline int s_nSortColumn = 0;
+    static inline int s_nSortType = SORT_NONE;
+    static inline bool s_bSortAscending = true;
 
     ListRowStore& Rows() { return m_rows; }
     const ListRowStore& Rows() const { return m_rows; }
@@ -36,9 +47,24 @@ public:
     void SetColumnType(int column, int type);
     int GetColumnType(int column) const;
 
+    // A hidden column that nobody may widen: the colour columns are, and so is any column
+    // locked here.
+    void LockHiddenColumn(int column);
+    bool IsLockedColumn(int column) const;
+
     void SetRowColors(int row, ColorRef text, ColorRef back);
-    // -1 for a colour cell that is empty.
+    // -1 for a colour cell that is empty, and for both before EnableColorColumns.
     void GetRowColors(int row, int* text, int* back) const;
+
+    // The two rows whose item data are given, in the class-wide column, type and direction.
+    [[nodiscard]] int CompareRows(std::intptr_t itemData1, std::intptr_t itemData2) const;
+    // Sorts every row by the class-wide column, type and direction (stable), then renumbers
+    // the item data. Returns the order applied: new row i was row order[i].
+    std::vector<int> SortRows();
+    // The header click: records the column, and unless its type is SORT_NONE flips the
+    // direction and sorts. followRow is a row whose new index the caller needs (the
+    // selection), or -1.
+    ColumnClick OnColumnClick(int column, int followRow = -1);
 
     bool DeleteRow(int row);
     int RenumberItemData();
@@ -49,6 +75,7 @@ private:
     int m_nBackColorColumn = 0;
     int m_nTextColorColumn = 1;
     std::array<int, kMaxTypedColumns> m_ColumnTypes{};
+    std::vector<int> m_lockedColumns;
 };
 
 } // namespace brackenfold

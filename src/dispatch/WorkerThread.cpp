@@ -2,7 +2,9 @@
 
 namespace brackenfold {
 
-WorkerThread::~WorkerThread() { JoinFor(std::chrono::milliseconds(0)); }
+WorkerThread::~WorkerThread() {
+    JoinFor(std::chrono::milliseconds(0));
+}
 
 void WorkerThread::Start(std::function<void()> body) {
     JoinFor(std::chrono::milliseconds(0));

@@ -5,7 +5,6 @@
 #include "gui/GuiTest.h"
 
 #include <gtest/gtest.h>
-#include <wx/button.h>
 #include <wx/weakref.h>
 
 namespace brackenfold {
@@ -22,7 +21,8 @@ const FileTime kYear = 365LL * 86400 * kTicksPerSecond;
 // Every scan and deletion of the window sees the same stores.
 class SharedStores final : public StoreServices {
 public:
-    explicit SharedStores(std::shared_ptr<FakeStoreServices> stores) : m_stores(std::move(stores)) {}
+    explicit SharedStores(std::shared_ptr<FakeStoreServices> stores)
+        : m_stores(std::move(stores)) {}
     std::unique_ptr<CertStore> OpenSystemStore(std::string_view name) override {
         return m_stores->OpenSystemStore(name);
     }
@@ -50,10 +50,12 @@ protected:
     }
 
     void OpenAndScan() {
-        dialog = new CHollinDlg([s = stores] { return std::make_unique<SharedStores>(s); });
+        dialog = new CHollinDlg([s = stores] { return std::make_unique<SharedStores>(s); },
+                                UpdateChecker{});
         dialog->Show();
         dialog->OnBnClickedButtonScan();
-        ASSERT_TRUE(PumpUntil([&] { return !dialog->IsScanRunning() && dialog->ScanButton().IsEnabled(); }));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !dialog->IsScanRunning() && dialog->ScanButton().IsEnabled(); }));
     }
 
     void Select(int row) {
@@ -80,7 +82,8 @@ protected:
 };
 
 TEST_F(DeletionTest, BlankStartRowDoesNothing) {
-    dialog = new CHollinDlg([s = stores] { return std::make_unique<SharedStores>(s); });
+    dialog =
+        new CHollinDlg([s = stores] { return std::make_unique<SharedStores>(s); }, UpdateChecker{});
     dialog->Show();
     Select(0);
     EXPECT_TRUE(dialog->DeleteButton().IsEnabled());

@@ -1,11 +1,11 @@
 #include "app/HollinDlg.h"
 #include "app/MessageBox.h"
 #include "controls/EnhancedListCtrl.h"
+#include "controls/ShadeButton.h"
 #include "fakes/FakeStoreServices.h"
 #include "gui/GuiTest.h"
 
 #include <gtest/gtest.h>
-#include <wx/button.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/weakref.h>
@@ -49,12 +49,12 @@ struct RecordedBox {
 class MainDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetMessageBoxHandler([this](wxWindow*, const wxString& text, const wxString& title,
-                                    long style) {
-            EXPECT_EQ(title, "Brackenfold");
-            boxes.push_back({text, style});
-            return wxOK;
-        });
+        SetMessageBoxHandler(
+            [this](wxWindow*, const wxString& text, const wxString& title, long style) {
+                EXPECT_EQ(title, "Brackenfold");
+                boxes.push_back({text, style});
+                return wxOK;
+            });
     }
     void TearDown() override {
         SetMessageBoxHandler(nullptr);
@@ -64,13 +64,14 @@ protected:
     }
 
     CHollinDlg* Open(StoreServicesFactory factory) {
-        dialog = new CHollinDlg(std::move(factory));
+        dialog = new CHollinDlg(std::move(factory), UpdateChecker{});
         dialog->Show();
         PumpUntil([&] { return dialog->IsShownOnScreen(); }, 2s);
         return dialog;
     }
 
-    static StoreServicesFactory Stores(std::map<std::string, std::vector<StoreCertificate>> stores) {
+    static StoreServicesFactory
+    Stores(std::map<std::string, std::vector<StoreCertificate>> stores) {
         return [stores] {
             auto services = std::make_unique<FakeStoreServices>();
             services->stores = stores;

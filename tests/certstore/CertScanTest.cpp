@@ -23,7 +23,9 @@ public:
     int closeAfterBatches = -1;
     std::atomic<bool> closing{false};
 
-    bool DeleteAllRows() override { return Op("clear", [&] { rows.clear(); }); }
+    bool DeleteAllRows() override {
+        return Op("clear", [&] { rows.clear(); });
+    }
     bool EnableScanButton(bool e) override { return Op(e ? "scan on" : "scan off"); }
     bool EnableReportButton(bool e) override { return Op(e ? "report on" : "report off"); }
     bool AppendRows(std::vector<CertificateRow> batch) override {
@@ -46,7 +48,8 @@ public:
 
 private:
     template <typename F = void (*)()>
-    bool Op(std::string name, F f = [] {}) {
+    bool Op(
+        std::string name, F f = [] {}) {
         if (closing)
             return false;
         log.push_back(std::move(name));
@@ -79,9 +82,9 @@ TEST(CertScan, ReadsTheStoresInCatalogueOrderAndFitsTheSubjectColumn) {
     EXPECT_EQ(window.rows[1].subject, "b");
     EXPECT_EQ(window.rows[2].storeName, "Root Certificates");
     EXPECT_EQ(window.rows[3].storeName, "Untrusted Certificates");
-    const std::vector<std::string> expected{"clear", "report off", "scan off", "rows",
-                                            "count", "report on",  "count",    "width 1 210",
-                                            "scan on"};
+    const std::vector<std::string> expected{"clear", "report off",  "scan off",
+                                            "rows",  "count",       "report on",
+                                            "count", "width 1 210", "scan on"};
     EXPECT_EQ(window.log, expected);
 }
 
@@ -93,9 +96,9 @@ TEST(CertScan, SubjectColumnWidthDependsOnTheRowCount) {
                 MakeFakeCertificate("s", "i", kNow - kYear, kNow + kYear, i));
         RecordingWindow window;
         StartCertScan(window, services, FixedClock());
-        EXPECT_NE(std::find(window.log.begin(), window.log.end(),
-                            "width 1 " + std::to_string(width)),
-                  window.log.end())
+        EXPECT_NE(
+            std::find(window.log.begin(), window.log.end(), "width 1 " + std::to_string(width)),
+            window.log.end())
             << count;
     }
 }
@@ -105,8 +108,8 @@ TEST(CertScan, NoCertificateShowsTheMessageAndKeepsReportDisabled) {
     services.stores["CA"] = {};
     RecordingWindow window;
     StartCertScan(window, services, FixedClock());
-    const std::vector<std::string> expected{"clear",   "report off", "scan off",
-                                            "count",   "message",    "scan on"};
+    const std::vector<std::string> expected{"clear", "report off", "scan off",
+                                            "count", "message",    "scan on"};
     EXPECT_EQ(window.log, expected);
 }
 

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace brackenfold::art {
+
+// Straight (not premultiplied) colour with alpha.
+struct Colour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    std::uint8_t alpha = 255;
+};
+
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+
+// A picture as 0xAARRGGBB pixels, top line first, straight alpha.
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    [[nodiscard]] Colour At(int x, int y) const;
+};
+
+struct Box {
+    double left;
+    double top;
+    double right;
+    double bottom;
+};
+
+// Anti-aliased drawing on an RgbaImage by supersampling: each pixel is tested at a grid of
+// sample points and blended by the share that falls inside the shape.
+class Canvas {
+public:
+    Canvas(int width, int height);
+
+    [[nodiscard]] int Width() const { return m_image.width; }
+    [[nodiscard]] int Height() const { return m_image.height; }
+    [[nodiscard]] RgbaImage Take() { return std::move(m_image); }
+
+    // Fills every pixel whose samples satisfy inside(x, y), coloured by paint(x, y).
+    template <typename Inside, typename Paint>
+    void FillShape(const Box& bounds, Inside inside, Paint paint);
+    template <typename Inside> void FillShape(const Box& bounds, Inside inside, Colour colour) {
+        FillShape(bounds, inside, [colour](double, double) { return colour; });
+    }
+
+    void FillRect(const Box& box, Colour colour);
+    void FillRoundRect(const Box& box, double radius, Colour colour);
+    void FillDisc(Point centre, double radius, Colour colour);
+    // An ellipse turned by angle (radians, clockwise on screen).
+    void FillEllipse(Point centre, double radiusX, double radiusY, double angle, Colour colour);
+    // A line of the given width with round ends and joins.
+    void StrokePolyline(const std::vector<Point>& points, double width, Colour colour);
+    void FillPolygon(const std::vector<Point>& points, Colour colour);
+    // One-pixel line without smoothing, for crisp small pictures.
+    void PlotLine(int x0, int y0, int x1, int y1, Colour colour);
+
+    void Blend(int x, int y, Colour colour, double coverage);
+
+private:
+    static constexpr int kSamples = 4;
+    RgbaImage m_image;
+};
+
+[[nodiscard]] double DistanceToSegment(Point p, Point a, Point b);
+[[nodiscard]] bool InsidePolygon(const std::vector<Point>& points, double x, double y);
+[[nodiscard]] Colour Lerp(Colour from, Colour to, double t);
+[[nodiscard]] Colour WithAlpha(Colour colour, double alpha);
+
+template <typename Inside, typename Paint>
+void Canvas::FillShape(const Box& bounds, Inside inside, Paint paint) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(bounds.left)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(bounds.top)));
+    const int x1 = std::min(m_image.width, static_cast<int>(std::ceil(bounds.right)) + 1);
+    const int y1 = std::min(m_image.height, static_cast<int>(std::ceil(bounds.bottom)) + 1);
+    constexpr double kStep = 1.0 / kSamples;
+    constexpr double kPerSample = 1.0 / (kSamples * kSamples);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    if (inside(x + (sx + 0.5) * kStep, y + (sy + 0.5) * kStep))
+                        ++hits;
+                }
+            }
+            if (hits > 0)
+                Blend(x, y, paint(x + 0.5, y + 0.5), hits * kPerSample);
+        }
+    }
+}
+
+} // namespace brackenfold::art

@@ -1,0 +1,33 @@
+#include "controls/PictureBitmaps.h"
+
+#include <algorithm>
+#include <wx/image.h>
+
+namespace brackenfold {
+
+wxBitmap ToBitmap(const art::RgbaImage& picture) {
+    if (picture.width <= 0 || picture.height <= 0)
+        return wxBitmap();
+    wxImage image(picture.width, picture.height, false);
+    image.InitAlpha();
+    unsigned char* rgb = image.GetData();
+    unsigned char* alpha = image.GetAlpha();
+    for (const std::uint32_t pixel : picture.pixels) {
+        *rgb++ = static_cast<unsigned char>(pixel >> 16);
+        *rgb++ = static_cast<unsigned char>(pixel >> 8);
+        *rgb++ = static_cast<unsigned char>(pixel);
+        *alpha++ = static_cast<unsigned char>(pixel >> 24);
+    }
+    return wxBitmap(image);
+}
+
+wxBitmap ToBitmap(const PaletteImage& shaded) {
+    if (shaded.Empty())
+        return wxBitmap();
+    const std::vector<std::uint8_t> rgb = ToRgbTopDown(shaded);
+    wxImage image(shaded.width, shaded.height, false);
+    std::copy(rgb.begin(), rgb.end(), image.GetData());
+    return wxBitmap(image);
+}
+
+} // namespace brackenfold
