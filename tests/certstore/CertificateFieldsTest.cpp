@@ -47,11 +47,11 @@ class SubjectName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(SubjectName, IsTheSimpleDisplayName) {
     const NameCase& c = GetParam();
-    CertSpec spec;
-    spec.subject = c.subject;
-    spec.issuer = NameSpec{{"CN", V_ASN1_UTF8STRING, "Issuing CA"}};
-    spec.subjectAltEmail = c.altEmail;
-    const StoreCertificate cert = ReadFields(MakeCertDer(spec));
+    CertSpec recipe;
+    recipe.subject = c.subject;
+    recipe.issuer = NameSpec{{"CN", V_ASN1_UTF8STRING, "Issuing CA"}};
+    recipe.subjectAltEmail = c.altEmail;
+    const StoreCertificate cert = ReadFields(MakeCertDer(recipe));
     EXPECT_EQ(cert.subjectName, c.expected);
     EXPECT_EQ(cert.issuerName, "Issuing CA");
 }
@@ -84,21 +84,21 @@ INSTANTIATE_TEST_SUITE_P(Table, SubjectName, ::testing::Values(
 // clang-format on
 
 TEST(IssuerName, TakesNoAltNameAndFollowsEachCertificate) {
-    CertSpec spec;
-    spec.subject = {{"C", kPrintable, "DE"}};
-    spec.subjectAltEmail = "alt@example.org";
+    CertSpec recipe;
+    recipe.subject = {{"C", kPrintable, "DE"}};
+    recipe.subjectAltEmail = "alt@example.org";
     CertificateFieldReader reader;
     StoreCertificate out;
-    ASSERT_TRUE(reader.Read(Bytes(MakeCertDer(spec)), out));
+    ASSERT_TRUE(reader.Read(Bytes(MakeCertDer(recipe)), out));
     EXPECT_EQ(out.subjectName, "alt@example.org");
     EXPECT_EQ(out.issuerName, "DE"); // the issuer is the same Name; no alternative name there
 
     // The same reader goes on to certificates of other issuers and of no issuer name.
-    spec.issuer = NameSpec{{"OU", kUtf8, "Other Issuer"}};
-    ASSERT_TRUE(reader.Read(Bytes(MakeCertDer(spec)), out));
+    recipe.issuer = NameSpec{{"OU", kUtf8, "Other Issuer"}};
+    ASSERT_TRUE(reader.Read(Bytes(MakeCertDer(recipe)), out));
     EXPECT_EQ(out.issuerName, "Other Issuer");
-    spec.issuer = NameSpec{};
-    ASSERT_TRUE(reader.Read(Bytes(MakeCertDer(spec)), out));
+    recipe.issuer = NameSpec{};
+    ASSERT_TRUE(reader.Read(Bytes(MakeCertDer(recipe)), out));
     EXPECT_EQ(out.issuerName, std::nullopt);
 }
 
@@ -116,10 +116,10 @@ class ValidityTime : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(ValidityTime, ConvertsExactlyInUtc) {
     const TimeCase& c = GetParam();
-    CertSpec spec;
-    spec.notBefore = c.time;
-    spec.notAfter = c.time;
-    const StoreCertificate cert = ReadFields(MakeCertDer(spec));
+    CertSpec recipe;
+    recipe.notBefore = c.time;
+    recipe.notAfter = c.time;
+    const StoreCertificate cert = ReadFields(MakeCertDer(recipe));
     const FileTime expected = FileTimeFromCivil(c.time.year, c.time.month, c.time.day, c.time.hour,
                                                 c.time.minute, c.time.second);
     EXPECT_EQ(cert.notBefore, expected);
@@ -143,10 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ValidityTime, ::testing::Values(
 
 // The dates must not move with the machine's time zone, whichever side of UTC it is on.
 TEST(ValidityTime, IgnoresTheLocalTimeZone) {
-    CertSpec spec;
-    spec.notBefore = {2030, 1, 1, 0, 10, 0};
-    spec.notAfter = {2030, 12, 31, 23, 30, 0};
-    const std::string der = MakeCertDer(spec);
+    CertSpec recipe;
+    recipe.notBefore = {2030, 1, 1, 0, 10, 0};
+    recipe.notAfter = {2030, 12, 31, 23, 30, 0};
+    const std::string der = MakeCertDer(recipe);
     const char* saved = std::getenv("TZ");
     const std::optional<std::string> previous =
         saved ? std::optional<std::string>(saved) : std::nullopt;

@@ -18,9 +18,9 @@ using test::ReadFile;
 using test::WriteFile;
 
 std::string Pem(const std::string& name, long serial = 1) {
-    test::CertSpec spec = CertNamed(name);
-    spec.serial = serial;
-    return MakeCertPem(spec);
+    test::CertSpec recipe = CertNamed(name);
+    recipe.serial = serial;
+    return MakeCertPem(recipe);
 }
 
 std::string Without(std::string text, const std::string& part) {

@@ -91,9 +91,9 @@ TEST_F(PosixStoreRead, BrokenBlocksSkipThatBlockOnly) {
 }
 
 TEST_F(PosixStoreRead, SkipsACertificateWithAnImpossibleDate) {
-    test::CertSpec spec = CertNamed("Month 13");
-    spec.notAfter = {2030, 12, 31, 23, 30, 0};
-    std::string der = MakeCertDer(spec);
+    test::CertSpec recipe = CertNamed("Month 13");
+    recipe.notAfter = {2030, 12, 31, 23, 30, 0};
+    std::string der = MakeCertDer(recipe);
     const auto at = der.find("301231233000Z");
     ASSERT_NE(at, std::string::npos);
     der.replace(at + 2, 2, "13");

@@ -34,14 +34,14 @@ std::string HtmlEscaped(std::string_view text) {
 EnhancedListModel MakeList(const std::vector<RowSpec>& rows) {
     EnhancedListModel list;
     SetUpCertificateList(list);
-    for (const auto& spec : rows) {
+    for (const auto& recipe : rows) {
         CertificateRow row;
-        row.storeName = spec.store;
-        row.subject = spec.subject;
-        row.issuer = spec.issuer;
-        row.issueDate = spec.issueDate;
-        row.expiryDate = spec.expiryDate;
-        row.textColor = spec.expired ? kColorRed : kColorBlack;
+        row.storeName = recipe.store;
+        row.subject = recipe.subject;
+        row.issuer = recipe.issuer;
+        row.issueDate = recipe.issueDate;
+        row.expiryDate = recipe.expiryDate;
+        row.textColor = recipe.expired ? kColorRed : kColorBlack;
         row.fingerprint = std::string(64, 'f'); // a report never shows it
         AddCertificateToList(list, row);
     }

@@ -35,9 +35,9 @@ EVP_PKEY* SigningKey() {
     return key.get();
 }
 
-NamePtr BuildName(const NameSpec& spec) {
+NamePtr BuildName(const NameSpec& recipe) {
     NamePtr name(X509_NAME_new());
-    for (const auto& attribute : spec) {
+    for (const auto& attribute : recipe) {
         const ObjectPtr object(OBJ_txt2obj(attribute.type.c_str(), 0));
         Check(object != nullptr, "attribute type");
         const auto* bytes = reinterpret_cast<const unsigned char*>(attribute.bytes.data());
@@ -70,19 +70,19 @@ void AddAltEmail(X509* cert, const std::string& email) {
           "subjectAltName");
 }
 
-CertPtr BuildCert(const CertSpec& spec) {
+CertPtr BuildCert(const CertSpec& recipe) {
     CertPtr cert(X509_new());
     Check(X509_set_version(cert.get(), X509_VERSION_3) == 1, "version");
-    Check(ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), spec.serial) == 1, "serial");
-    const NamePtr subject = BuildName(spec.subject);
-    const NamePtr issuer = BuildName(spec.issuer.value_or(spec.subject));
+    Check(ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), recipe.serial) == 1, "serial");
+    const NamePtr subject = BuildName(recipe.subject);
+    const NamePtr issuer = BuildName(recipe.issuer.value_or(recipe.subject));
     Check(X509_set_subject_name(cert.get(), subject.get()) == 1, "subject");
     Check(X509_set_issuer_name(cert.get(), issuer.get()) == 1, "issuer");
-    Check(X509_set1_notBefore(cert.get(), BuildTime(spec.notBefore).get()) == 1, "notBefore");
-    Check(X509_set1_notAfter(cert.get(), BuildTime(spec.notAfter).get()) == 1, "notAfter");
+    Check(X509_set1_notBefore(cert.get(), BuildTime(recipe.notBefore).get()) == 1, "notBefore");
+    Check(X509_set1_notAfter(cert.get(), BuildTime(recipe.notAfter).get()) == 1, "notAfter");
     Check(X509_set_pubkey(cert.get(), SigningKey()) == 1, "key");
-    if (spec.subjectAltEmail)
-        AddAltEmail(cert.get(), *spec.subjectAltEmail);
+    if (recipe.subjectAltEmail)
+        AddAltEmail(cert.get(), *recipe.subjectAltEmail);
     Check(X509_sign(cert.get(), SigningKey(), EVP_sha256()) > 0, "sign");
     return cert;
 }
@@ -90,13 +90,13 @@ CertPtr BuildCert(const CertSpec& spec) {
 } // namespace
 
 CertSpec CertNamed(std::string commonName) {
-    CertSpec spec;
-    spec.subject = {{"CN", V_ASN1_UTF8STRING, std::move(commonName)}};
-    return spec;
+    CertSpec recipe;
+    recipe.subject = {{"CN", V_ASN1_UTF8STRING, std::move(commonName)}};
+    return recipe;
 }
 
-std::string MakeCertDer(const CertSpec& spec) {
-    const CertPtr cert = BuildCert(spec);
+std::string MakeCertDer(const CertSpec& recipe) {
+    const CertPtr cert = BuildCert(recipe);
     unsigned char* der = nullptr;
     const int length = i2d_X509(cert.get(), &der);
     Check(length > 0, "encode");
@@ -105,8 +105,8 @@ std::string MakeCertDer(const CertSpec& spec) {
     return bytes;
 }
 
-std::string MakeCertPem(const CertSpec& spec) {
-    return PemFromDer(MakeCertDer(spec));
+std::string MakeCertPem(const CertSpec& recipe) {
+    return PemFromDer(MakeCertDer(recipe));
 }
 
 std::string PemFromDer(std::string_view der, std::string_view label) {

@@ -42,8 +42,8 @@ CertSpec CertNamed(std::string commonName);
 
 // Real certificates signed with one EC P-256 key made once per test program. ECDSA
 // signatures differ from call to call, so two calls never give the same bytes.
-std::string MakeCertDer(const CertSpec& spec);
-std::string MakeCertPem(const CertSpec& spec);
+std::string MakeCertDer(const CertSpec& recipe);
+std::string MakeCertPem(const CertSpec& recipe);
 std::string PemFromDer(std::string_view der, std::string_view label = "CERTIFICATE");
 
 } // namespace brackenfold::test
