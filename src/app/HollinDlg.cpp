@@ -10,6 +10,7 @@
 #include "controls/EnhancedListCtrl.h"
 #include "controls/ShadePainting.h"
 #include "controls/StaticHyperLink.h"
+#include "report/CertificateListSetup.h"
 #include "sysinfo/OSDescription.h"
 
 #include <brackenfold/BuildSettings.h>
@@ -25,18 +26,6 @@ constexpr int kClientWidthDu = 470;
 constexpr int kClientHeightDu = 318;
 // A worker gets this long to notice that the window closes.
 constexpr auto kWorkerStopLimit = std::chrono::milliseconds(1000);
-
-struct ColumnSpec {
-    const char* heading;
-    int width;
-    int sortType;
-};
-
-constexpr ColumnSpec kColumns[] = {
-    {"Cert Store Name", 130, SORT_TEXT},  {"Cert Subject Name", 210, SORT_TEXT},
-    {"Cert Issuer Name", 180, SORT_TEXT}, {"Issue Date", 80, SORT_DATE},
-    {"Expiry Date", 80, SORT_DATE},
-};
 
 wxFont PixelFont(int height, int weight) {
     wxFont font(wxFontInfo(wxSize(0, height)).Family(wxFONTFAMILY_SWISS));
@@ -120,12 +109,12 @@ void CHollinDlg::OnInitDialog() {
 
 void CHollinDlg::InitControls() {
     for (int c = 0; c < kVisibleCertColumns; ++c)
-        m_listCerts->InsertListColumn(c, kColumns[c].heading, kColumns[c].width);
+        m_listCerts->InsertListColumn(c, kCertColumnSpecs[c].heading, kCertColumnSpecs[c].width);
     m_listCerts->EnableColorColumns();
     m_listCerts->InsertListColumn(COL_FINGERPRINT, kFingerprintHeading, 0);
     m_listCerts->LockHiddenColumn(COL_FINGERPRINT);
     for (int c = 0; c < kVisibleCertColumns; ++c)
-        m_listCerts->SetColumnType(c, kColumns[c].sortType);
+        m_listCerts->SetColumnType(c, kCertColumnSpecs[c].sortType);
     constexpr int kListHeaderHeight = 28;
     m_listCerts->SetSortArrow(0, true);
     m_listCerts->SetHeaderHeight(kListHeaderHeight);
