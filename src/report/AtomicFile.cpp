@@ -59,8 +59,8 @@ bool AtomicFile::Open(const std::string& target) {
         return Fail();
     const std::filesystem::path path(resolved);
     const auto folder = path.parent_path();
-    OwnedFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.IsOpen())
+    UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
         return Fail();
     if (!OpenIn(std::move(dir), path.filename().string(), kNewFileMode))
         return false;
@@ -71,7 +71,7 @@ bool AtomicFile::Open(const std::string& target) {
     return true;
 }
 
-bool AtomicFile::OpenIn(OwnedFd folder, std::string name, mode_t mode) {
+bool AtomicFile::OpenIn(UniqueFd folder, std::string name, mode_t mode) {
     m_dir = std::move(folder);
     m_targetName = std::move(name);
     if (m_targetName.empty()) {
@@ -80,7 +80,7 @@ bool AtomicFile::OpenIn(OwnedFd folder, std::string name, mode_t mode) {
     }
     for (int attempt = 0; attempt < kTempNameAttempts && m_fd < 0; ++attempt) {
         std::string temp = MakeTempName(kTempPrefix);
-        m_fd = m_ops.CreateNew(m_dir.Get(), temp.c_str(), mode);
+        m_fd = m_ops.CreateNew(m_dir.get(), temp.c_str(), mode);
         if (m_fd >= 0)
             m_tempName = std::move(temp);
         else if (errno != EEXIST)
@@ -135,7 +135,7 @@ bool AtomicFile::Finish() {
         return false;
     if (inPlace)
         return true;
-    if (m_ops.Rename(m_dir.Get(), m_tempName.c_str(), m_targetName.c_str()) != 0)
+    if (m_ops.Rename(m_dir.get(), m_tempName.c_str(), m_targetName.c_str()) != 0)
         return false;
     m_tempName.clear();
     return true;
@@ -146,7 +146,7 @@ void AtomicFile::Abandon() {
         (void)m_ops.Close(m_fd);
     m_fd = -1;
     if (!m_tempName.empty())
-        m_ops.Remove(m_dir.Get(), m_tempName.c_str());
+        m_ops.Remove(m_dir.get(), m_tempName.c_str());
     m_tempName.clear();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/UniqueFd.h"
 #include "report/FileOps.h"
-#include "report/OwnedFd.h"
 
 #include <string>
 #include <string_view>
@@ -30,7 +30,7 @@ public:
     [[nodiscard]] bool Open(const std::string& target);
     // The same for the file name inside an open folder, created with mode (before the
     // umask). Links and devices are not looked at: the name is replaced whatever it is.
-    [[nodiscard]] bool OpenIn(OwnedFd folder, std::string name, mode_t mode);
+    [[nodiscard]] bool OpenIn(UniqueFd folder, std::string name, mode_t mode);
     void Append(std::string_view bytes);
     // Writes what is buffered, syncs, closes and renames over the target.
     [[nodiscard]] bool Commit();
@@ -44,7 +44,7 @@ private:
     void Abandon();
 
     FileOps& m_ops;
-    OwnedFd m_dir;
+    UniqueFd m_dir;
     int m_fd = -1;
     std::string m_tempName; // inside m_dir; empty when writing in place
     std::string m_targetName;

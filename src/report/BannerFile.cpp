@@ -125,11 +125,11 @@ int SaveBannerToFile(const std::string& path, const BannerImage& image, FileOps&
     if (!IsValidImage(image))
         return 0;
     const std::filesystem::path target(path);
-    OwnedFd folder = OpenPrivateFolder(target.parent_path().string());
-    if (!folder.IsOpen())
+    UniqueFd folder = OpenPrivateFolder(target.parent_path().string());
+    if (!folder.valid())
         return 0;
     const std::string name = target.filename().string();
-    if (IsExpectedFile(folder.Get(), name, ComputeBmpLayout(image.width, image.height).fileSize))
+    if (IsExpectedFile(folder.get(), name, ComputeBmpLayout(image.width, image.height).fileSize))
         return 1;
     const std::vector<std::uint8_t> bytes = EncodeBannerBmp(image);
     AtomicFile file(files);

@@ -1,6 +1,6 @@
 #include "report/ReportLauncher.h"
 
-#include "report/OwnedFd.h"
+#include "common/UniqueFd.h"
 
 #include <array>
 #include <cerrno>
@@ -101,17 +101,17 @@ std::string QueryTextHandler(const std::string& mimeQuery) {
     std::array<int, 2> pipeFds{};
     if (::pipe2(pipeFds.data(), O_CLOEXEC) != 0)
         return {};
-    OwnedFd readEnd(pipeFds[0]);
-    OwnedFd writeEnd(pipeFds[1]);
+    UniqueFd readEnd(pipeFds[0]);
+    UniqueFd writeEnd(pipeFds[1]);
     SpawnAttributes spawn;
-    posix_spawn_file_actions_adddup2(&spawn.actions, writeEnd.Get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&spawn.actions, writeEnd.get(), STDOUT_FILENO);
     const pid_t pid = Spawn({mimeQuery, "query", "default", "text/plain"}, spawn);
     // Only the child may hold the write end, so that reading ends when the child does.
-    writeEnd.Reset();
+    writeEnd.reset();
     std::string output;
     std::array<char, 512> buffer{};
     ssize_t got = 0;
-    while (pid >= 0 && (got = ::read(readEnd.Get(), buffer.data(), buffer.size())) != 0) {
+    while (pid >= 0 && (got = ::read(readEnd.get(), buffer.data(), buffer.size())) != 0) {
         if (got < 0 && errno != EINTR)
             break;
         if (got > 0 && output.size() <= kMaxDesktopIdBytes)

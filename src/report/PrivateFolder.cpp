@@ -29,16 +29,16 @@ bool CreateFolders(const std::filesystem::path& path) {
 
 } // namespace
 
-OwnedFd OpenPrivateFolder(const std::string& path) {
+UniqueFd OpenPrivateFolder(const std::string& path) {
     if (path.empty())
         return {};
-    OwnedFd folder(OpenFolderNoFollow(path));
-    if (!folder.IsOpen() && errno == ENOENT && CreateFolders(path))
-        folder = OwnedFd(OpenFolderNoFollow(path));
+    UniqueFd folder(OpenFolderNoFollow(path));
+    if (!folder.valid() && errno == ENOENT && CreateFolders(path))
+        folder = UniqueFd(OpenFolderNoFollow(path));
     struct stat st {};
-    if (!folder.IsOpen() || ::fstat(folder.Get(), &st) != 0 || st.st_uid != ::geteuid())
+    if (!folder.valid() || ::fstat(folder.get(), &st) != 0 || st.st_uid != ::geteuid())
         return {};
-    if ((st.st_mode & kGroupAndOtherBits) != 0 && ::fchmod(folder.Get(), kPrivateFolderMode) != 0)
+    if ((st.st_mode & kGroupAndOtherBits) != 0 && ::fchmod(folder.get(), kPrivateFolderMode) != 0)
         return {};
     return folder;
 }

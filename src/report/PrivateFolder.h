@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/OwnedFd.h"
+#include "common/UniqueFd.h"
 
 #include <string>
 
@@ -11,6 +11,6 @@ inline constexpr unsigned kPrivateFolderMode = 0700;
 // Opens the folder at path, creating it and its missing parents with mode 0700. The last
 // component is never followed when it is a symbolic link, and the folder must belong to
 // the current user; permissions wider than 0700 are narrowed. Not open on failure.
-OwnedFd OpenPrivateFolder(const std::string& path);
+UniqueFd OpenPrivateFolder(const std::string& path);
 
 } // namespace brackenfold

@@ -1,6 +1,6 @@
 #include "certstore/posix/AtomicRewrite.h"
 
-#include "certstore/posix/UniqueFd.h"
+#include "common/UniqueFd.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "certstore/posix/StoreFiles.h"
 
-#include "certstore/posix/UniqueFd.h"
+#include "common/UniqueFd.h"
 
 #include <dirent.h>
 

@@ -5,7 +5,7 @@
 namespace brackenfold {
 
 // Owns a file descriptor and closes it once. Closes whose result matters (a file just
-// written) go through PosixFileOps::close after release() instead.
+// written) go through the file-operation seam of the caller after release() instead.
 class UniqueFd {
 public:
     UniqueFd() = default;
