@@ -1,7 +1,5 @@
 #include "certstore/CertScan.h"
 
-#include "certstore/CertStoreCatalog.h"
-
 namespace brackenfold {
 
 namespace {
@@ -37,22 +35,6 @@ private:
     std::chrono::steady_clock::time_point m_started;
 };
 
-// Reads one store into the batcher. False when the window went away.
-bool ScanCertStore(StoreServices& services, const CertStoreInfo& store, ScanWindow& window,
-                   RowBatcher& batcher, FileTime now) {
-    auto handle = services.OpenSystemStore(store.systemName);
-    if (!handle)
-        return true;
-    StoreCertificate certificate;
-    while (handle->EnumNext(certificate)) {
-        if (window.IsClosing())
-            return false;
-        if (!batcher.Add(BuildCertificateRow(store.displayName, certificate, now)))
-            return false;
-    }
-    return true;
-}
-
 bool FinishScan(ScanWindow& window) {
     int count = 0;
     if (!window.GetRowCount(count))
@@ -75,14 +57,32 @@ bool RunScan(ScanWindow& window, StoreServices& services, const ScanOptions& opt
         return false;
     const FileTime now = options.clock();
     RowBatcher batcher(window, options.batching);
-    for (const auto& store : CertStoreCatalog) {
-        if (!ScanCertStore(services, store, window, batcher, now))
-            return false;
-    }
-    return batcher.Flush() && FinishScan(window);
+    const bool read = ForEachCatalogCertificate(
+        services, [&](const CertStoreInfo& store, const StoreCertificate& certificate) {
+            return !window.IsClosing() &&
+                   batcher.Add(BuildCertificateRow(store.displayName, certificate, now));
+        });
+    return read && batcher.Flush() && FinishScan(window);
 }
 
 } // namespace
+
+bool ForEachCatalogCertificate(
+    StoreServices& services,
+    const std::function<bool(const CertStoreInfo& store, const StoreCertificate& certificate)>&
+        visit) {
+    StoreCertificate certificate;
+    for (const auto& store : CertStoreCatalog) {
+        auto handle = services.OpenSystemStore(store.systemName);
+        if (!handle)
+            continue;
+        while (handle->EnumNext(certificate)) {
+            if (!visit(store, certificate))
+                return false;
+        }
+    }
+    return true;
+}
 
 int StartCertScan(ScanWindow& window, StoreServices& services, const ScanOptions& options) {
     RunScan(window, services, options);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "certstore/CertStoreCatalog.h"
 #include "certstore/CertificateRow.h"
 #include "certstore/StoreServices.h"
 
@@ -36,6 +37,14 @@ inline constexpr int kManyRows = 10;
 
 // Rows travel to the window in batches so that a large store fills the list at the speed
 // it is read, while the first rows still show at once.
+// Walks the seven stores in catalogue order and each store's certificates in its own
+// order; a store that cannot be opened is skipped. visit returns false to stop the walk,
+// and the walk then returns false.
+[[nodiscard]] bool ForEachCatalogCertificate(
+    StoreServices& services,
+    const std::function<bool(const CertStoreInfo& store, const StoreCertificate& certificate)>&
+        visit);
+
 struct ScanBatching {
     std::size_t maxRows = 256;
     std::chrono::milliseconds maxDelay{50};

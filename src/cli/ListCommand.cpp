@@ -1,7 +1,5 @@
 #include "cli/ListCommand.h"
 
-#include "certstore/CertStoreCatalog.h"
-
 #include <ostream>
 #include <string>
 
@@ -29,21 +27,16 @@ const char* ValidityWord(int validity) {
 
 int RunListCommand(StoreServices& services, std::ostream& out, std::ostream& err, FileTime now) {
     std::size_t count = 0;
-    StoreCertificate certificate;
-    for (const auto& store : CertStoreCatalog) {
-        auto handle = services.OpenSystemStore(store.systemName);
-        if (!handle)
-            continue;
-        while (handle->EnumNext(certificate)) {
-            const CertificateRow row = BuildCertificateRow(store.displayName, certificate, now);
-            const int validity =
-                VerifyTimeValidity(now, certificate.notBefore, certificate.notAfter);
-            out << row.storeName << '\t' << OneField(row.subject) << '\t' << OneField(row.issuer)
-                << '\t' << row.issueDate << '\t' << row.expiryDate << '\t' << ValidityWord(validity)
-                << '\n';
-            ++count;
-        }
-    }
+    static_cast<void>(ForEachCatalogCertificate(services, [&](const CertStoreInfo& store,
+                                                              const StoreCertificate& certificate) {
+        const CertificateRow row = BuildCertificateRow(store.displayName, certificate, now);
+        const int validity = VerifyTimeValidity(now, certificate.notBefore, certificate.notAfter);
+        out << row.storeName << '\t' << OneField(row.subject) << '\t' << OneField(row.issuer)
+            << '\t' << row.issueDate << '\t' << row.expiryDate << '\t' << ValidityWord(validity)
+            << '\n';
+        ++count;
+        return true;
+    }));
     if (count == 0)
         err << kNoCertificateMessage << '\n';
     out.flush();

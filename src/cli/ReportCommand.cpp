@@ -1,5 +1,6 @@
 #include "cli/ReportCommand.h"
 
+#include "certstore/CertScan.h"
 #include "certstore/CertStoreCatalog.h"
 #include "report/CertificateListSetup.h"
 #include "report/ReportTypes.h"
@@ -48,14 +49,11 @@ const ReportType& ChooseType(const std::string& path, const std::optional<std::s
 }
 
 void ScanInto(EnhancedListModel& list, StoreServices& services, FileTime now) {
-    StoreCertificate certificate;
-    for (const auto& store : CertStoreCatalog) {
-        auto handle = services.OpenSystemStore(store.systemName);
-        if (!handle)
-            continue;
-        while (handle->EnumNext(certificate))
+    static_cast<void>(ForEachCatalogCertificate(
+        services, [&](const CertStoreInfo& store, const StoreCertificate& certificate) {
             AddCertificateToList(list, BuildCertificateRow(store.displayName, certificate, now));
-    }
+            return true;
+        }));
 }
 
 } // namespace
