@@ -1,5 +1,7 @@
 #include "util/TestCerts.h"
 
+#include "certstore/posix/OpenSslHandles.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -13,16 +15,9 @@ namespace brackenfold::test {
 
 namespace {
 
-template <auto Free> struct Deleter {
-    template <typename T> void operator()(T* p) const { Free(p); }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
-using CertPtr = std::unique_ptr<X509, Deleter<X509_free>>;
-using NamePtr = std::unique_ptr<X509_NAME, Deleter<X509_NAME_free>>;
-using TimePtr = std::unique_ptr<ASN1_TIME, Deleter<ASN1_TIME_free>>;
-using ObjectPtr = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT_free>>;
-using GeneralNamesPtr = std::unique_ptr<GENERAL_NAMES, Deleter<GENERAL_NAMES_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free>>;
+using KeyPtr = std::unique_ptr<EVP_PKEY, OpenSslFree<EVP_PKEY_free>>;
+using ObjectPtr = std::unique_ptr<ASN1_OBJECT, OpenSslFree<ASN1_OBJECT_free>>;
+using BioPtr = std::unique_ptr<BIO, OpenSslFree<BIO_free>>;
 
 void Check(bool ok, const char* what) {
     if (!ok)
@@ -35,8 +30,8 @@ EVP_PKEY* SigningKey() {
     return key.get();
 }
 
-NamePtr BuildName(const NameSpec& recipe) {
-    NamePtr name(X509_NAME_new());
+X509NamePtr BuildName(const NameSpec& recipe) {
+    X509NamePtr name(X509_NAME_new());
     for (const auto& attribute : recipe) {
         const ObjectPtr object(OBJ_txt2obj(attribute.type.c_str(), 0));
         Check(object != nullptr, "attribute type");
@@ -48,11 +43,11 @@ NamePtr BuildName(const NameSpec& recipe) {
     return name;
 }
 
-TimePtr BuildTime(const CalendarTime& time) {
+Asn1TimePtr BuildTime(const CalendarTime& time) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02dZ", time.year, time.month, time.day,
                   time.hour, time.minute, time.second);
-    TimePtr result(ASN1_TIME_new());
+    Asn1TimePtr result(ASN1_TIME_new());
     const int ok = time.generalized ? ASN1_GENERALIZEDTIME_set_string(result.get(), text)
                                     : ASN1_TIME_set_string_X509(result.get(), text);
     Check(ok == 1, "time");
@@ -70,12 +65,12 @@ void AddAltEmail(X509* cert, const std::string& email) {
           "subjectAltName");
 }
 
-CertPtr BuildCert(const CertSpec& recipe) {
-    CertPtr cert(X509_new());
+X509Ptr BuildCert(const CertSpec& recipe) {
+    X509Ptr cert(X509_new());
     Check(X509_set_version(cert.get(), X509_VERSION_3) == 1, "version");
     Check(ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), recipe.serial) == 1, "serial");
-    const NamePtr subject = BuildName(recipe.subject);
-    const NamePtr issuer = BuildName(recipe.issuer.value_or(recipe.subject));
+    const X509NamePtr subject = BuildName(recipe.subject);
+    const X509NamePtr issuer = BuildName(recipe.issuer.value_or(recipe.subject));
     Check(X509_set_subject_name(cert.get(), subject.get()) == 1, "subject");
     Check(X509_set_issuer_name(cert.get(), issuer.get()) == 1, "issuer");
     Check(X509_set1_notBefore(cert.get(), BuildTime(recipe.notBefore).get()) == 1, "notBefore");
@@ -96,7 +91,7 @@ CertSpec CertNamed(std::string commonName) {
 }
 
 std::string MakeCertDer(const CertSpec& recipe) {
-    const CertPtr cert = BuildCert(recipe);
+    const X509Ptr cert = BuildCert(recipe);
     unsigned char* der = nullptr;
     const int length = i2d_X509(cert.get(), &der);
     Check(length > 0, "encode");
