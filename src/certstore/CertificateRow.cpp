@@ -33,14 +33,13 @@ CertificateRow BuildCertificateRow(std::string_view storeDisplayName,
 }
 
 void AddCertificateToList(EnhancedListModel& list, const CertificateRow& row) {
-    auto& rows = list.Rows();
-    const int n = rows.GetItemCount();
-    const std::array<std::string_view, 5> visible{row.storeName, row.subject, row.issuer,
-                                                  row.issueDate, row.expiryDate};
-    rows.AppendItem(visible, 0, n);
-    list.SetRowColors(n, row.textColor, row.backColor);
-    if (!row.fingerprint.empty())
-        rows.SetItemText(n, COL_FINGERPRINT, row.fingerprint);
+    // The colour columns sit between the visible texts and the fingerprint; AppendRow fills
+    // them in.
+    const std::array<std::string_view, COL_FINGERPRINT + 1> cells{
+        row.storeName,  row.subject, row.issuer, row.issueDate,
+        row.expiryDate, {},          {},         row.fingerprint};
+    const std::size_t stored = row.fingerprint.empty() ? kVisibleCertColumns : cells.size();
+    list.AppendRow(std::span(cells).first(stored), row.textColor, row.backColor);
 }
 
 } // namespace brackenfold

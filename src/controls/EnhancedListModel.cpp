@@ -66,14 +66,29 @@ void EnhancedListModel::SetRowColors(int row, ColorRef text, ColorRef back) {
     m_rows.SetItemText(row, m_nBackColorColumn, CellFromColor(back));
 }
 
+int EnhancedListModel::AppendRow(std::span<const std::string_view> cells, ColorRef text,
+                                 ColorRef back) {
+    const int index = m_rows.GetItemCount();
+    if (!m_bColorColumns)
+        return m_rows.AppendItem(cells, 0, index);
+    const std::string textCell = CellFromColor(text);
+    const std::string backCell = CellFromColor(back);
+    std::vector<std::string_view> all(cells.begin(), cells.end());
+    const auto last = static_cast<std::size_t>(std::max(m_nTextColorColumn, m_nBackColorColumn));
+    if (all.size() <= last)
+        all.resize(last + 1);
+    all[static_cast<std::size_t>(m_nTextColorColumn)] = textCell;
+    all[static_cast<std::size_t>(m_nBackColorColumn)] = backCell;
+    return m_rows.AppendItem(all, 0, index);
+}
+
 void EnhancedListModel::GetRowColors(int row, int* text, int* back) const {
-    if (!m_bColorColumns) {
-        *text = -1;
-        *back = -1;
-        return;
-    }
-    *text = ColorFromCell(m_rows.GetItemText(row, m_nTextColorColumn));
-    *back = ColorFromCell(m_rows.GetItemText(row, m_nBackColorColumn));
+    *text = GetRowTextColor(row);
+    *back = m_bColorColumns ? ColorFromCell(m_rows.GetItemText(row, m_nBackColorColumn)) : -1;
+}
+
+int EnhancedListModel::GetRowTextColor(int row) const {
+    return m_bColorColumns ? ColorFromCell(m_rows.GetItemText(row, m_nTextColorColumn)) : -1;
 }
 
 int EnhancedListModel::CompareRows(std::intptr_t itemData1, std::intptr_t itemData2) const {

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace brackenfold {
@@ -53,8 +55,14 @@ public:
     bool IsLockedColumn(int column) const;
 
     void SetRowColors(int row, ColorRef text, ColorRef back);
+    // Appends a row with its colours in one step, so the row is stored once: cells are its
+    // texts by column, with whatever stands at the colour columns replaced by the colours.
+    // The item data is the new row's index. Returns that index.
+    int AppendRow(std::span<const std::string_view> cells, ColorRef text, ColorRef back);
     // -1 for a colour cell that is empty, and for both before EnableColorColumns.
     void GetRowColors(int row, int* text, int* back) const;
+    // The text colour alone, as GetRowColors gives it.
+    int GetRowTextColor(int row) const;
 
     // The two rows whose item data are given, in the class-wide column, type and direction.
     [[nodiscard]] int CompareRows(std::intptr_t itemData1, std::intptr_t itemData2) const;

@@ -126,8 +126,9 @@ std::vector<int> OrderByKey(const std::vector<std::int64_t>& keys, bool ascendin
 template <typename KeyOf>
 std::vector<int> OrderByNumber(const ListRowStore& rows, int column, bool ascending, KeyOf keyOf) {
     std::vector<std::int64_t> keys(static_cast<std::size_t>(rows.GetItemCount()));
-    for (int row = 0; row < rows.GetItemCount(); ++row)
-        keys[static_cast<std::size_t>(row)] = keyOf(Limited(rows.GetItemText(row, column)));
+    rows.ForEachCell(column, [&](int row, std::string_view text) {
+        keys[static_cast<std::size_t>(row)] = keyOf(Limited(text));
+    });
     return OrderByKey(keys, ascending);
 }
 
@@ -140,15 +141,15 @@ public:
         const auto count = static_cast<std::size_t>(rows.GetItemCount());
         m_starts.reserve(count + 1);
         m_starts.push_back(0);
-        for (std::size_t row = 0; row < count; ++row) {
-            const auto text = Limited(rows.GetItemText(static_cast<int>(row), column));
+        rows.ForEachCell(column, [this](int, std::string_view text) {
+            text = Limited(text);
             const auto at = m_folded.size();
             m_folded.resize(at + text.size());
             std::transform(
                 text.begin(), text.end(), m_folded.begin() + static_cast<long>(at),
                 [](char c) { return static_cast<char>(FoldAscii(static_cast<unsigned char>(c))); });
             m_starts.push_back(m_folded.size());
-        }
+        });
     }
 
     std::string_view Text(int row) const {

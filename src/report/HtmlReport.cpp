@@ -78,11 +78,7 @@ std::string Footer() {
 }
 
 std::string_view RowStart(const EnhancedListModel& list, int row) {
-    int text = -1;
-    int back = -1;
-    if (list.HasColorColumns())
-        list.GetRowColors(row, &text, &back);
-    if (text == kExpiredTextColor)
+    if (list.GetRowTextColor(row) == kExpiredTextColor)
         return kExpiredRow;
     return row % 2 == 0 ? kEvenRow : kOddRow;
 }
@@ -91,15 +87,13 @@ void AppendRow(std::string& text, const EnhancedListModel& list, int row) {
     text.append(RowStart(list, row));
     std::array<char, 16> index{};
     const auto end = std::to_chars(index.data(), index.data() + index.size(), row + 1).ptr;
-    text.append("<td>");
+    text.append(std::string_view("<td>"));
     text.append(index.data(), end);
-    text.append("</td>");
     for (int column = 0; column < kVisibleCertColumns; ++column) {
-        text.append("<td>");
+        text.append(std::string_view("</td><td>"));
         AppendHtmlEscaped(text, CutUtf8(list.Rows().GetItemText(row, column), kHtmlCellBytes));
-        text.append("</td>");
     }
-    text.append("</tr>");
+    text.append(std::string_view("</td></tr>"));
 }
 
 // The banner file is looked after before the page's first byte, so that a browser opening

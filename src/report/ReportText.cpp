@@ -1,7 +1,9 @@
 #include "report/ReportText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace brackenfold {
 
@@ -117,12 +119,64 @@ constexpr ByteTable kXmlCommentPlain = MakeTable([](unsigned byte) {
 // Copies text through, replacing what XML cannot hold with U+FFFD. Runs of plain bytes
 // and of whole, allowed UTF-8 characters are copied as they are; every other ASCII byte
 // goes to onSpecial.
-template <typename OnSpecial>
+// Reports are mostly plain text, so the escapes look at eight bytes at a time and skip
+// every word in which no byte can need attention.
+using Word = std::uint64_t;
+constexpr Word kOnes = 0x0101010101010101ULL;
+constexpr Word kHighBits = kOnes * 0x80;
+
+// Whether any byte of the word is below limit (at most 0x80); exact as a whole.
+constexpr bool HasByteBelow(Word word, unsigned limit) {
+    return ((word - kOnes * limit) & ~word & kHighBits) != 0;
+}
+
+constexpr bool HasByte(Word word, unsigned char byte) {
+    return HasByteBelow(word ^ (kOnes * byte), 1);
+}
+
+constexpr bool HasMarkup(Word word) {
+    return HasByte(word, '&') || HasByte(word, '<') || HasByte(word, '>') || HasByte(word, '"') ||
+           HasByte(word, '\'');
+}
+
+constexpr bool MayNeedXmlWork(Word word) {
+    constexpr unsigned kFirstPrintable = 0x20;
+    return (word & kHighBits) != 0 || HasByteBelow(word, kFirstPrintable) || HasMarkup(word);
+}
+
+constexpr bool MayNeedCommentWork(Word word) {
+    constexpr unsigned kFirstPrintable = 0x20;
+    return (word & kHighBits) != 0 || HasByteBelow(word, kFirstPrintable) || HasByte(word, '-');
+}
+
+// Eight bytes of text from i; past its end, spaces, which never need attention.
+Word LoadWord(std::string_view text, std::size_t i) {
+    Word word = kOnes * ' ';
+    std::memcpy(&word, text.data() + i, std::min(sizeof word, text.size() - i));
+    return word;
+}
+
+// The first place at or after i in a word that may need attention, or the text's end.
+template <typename MayNeedWork>
+std::size_t SkipPlainWords(std::string_view text, std::size_t i, MayNeedWork mayNeedWork) {
+    while (i < text.size() && !mayNeedWork(LoadWord(text, i)))
+        i += sizeof(Word);
+    return std::min(i, text.size());
+}
+
+template <typename MayNeedWork, typename OnSpecial>
 void AppendXmlChars(std::string& out, std::string_view text, const ByteTable& plain,
-                    OnSpecial onSpecial) {
+                    MayNeedWork mayNeedWork, OnSpecial onSpecial) {
     std::size_t run = 0;
     std::size_t i = 0;
+    std::size_t wordEnd = 0;
     while (i < text.size()) {
+        if (i >= wordEnd) {
+            i = SkipPlainWords(text, i, mayNeedWork);
+            wordEnd = i + sizeof(Word);
+            if (i >= text.size())
+                break;
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
         if (plain[byte]) {
             ++i;
@@ -175,23 +229,28 @@ std::string_view TrimWhiteSpace(std::string_view text) {
 
 void AppendHtmlEscaped(std::string& out, std::string_view text) {
     std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (kHtmlPlain[static_cast<unsigned char>(text[i])])
-            continue;
-        out.append(text.substr(run, i - run));
-        out.append(HtmlEntity(text[i]));
-        run = i + 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        i = SkipPlainWords(text, i, HasMarkup);
+        for (const auto end = std::min(i + sizeof(Word), text.size()); i < end; ++i) {
+            if (kHtmlPlain[static_cast<unsigned char>(text[i])])
+                continue;
+            out.append(text.substr(run, i - run));
+            out.append(HtmlEntity(text[i]));
+            run = i + 1;
+        }
     }
     out.append(text.substr(run));
 }
 
 void AppendXmlEscaped(std::string& out, std::string_view text) {
-    AppendXmlChars(out, text, kXmlTextPlain, [&](char c) { out.append(XmlEntity(c)); });
+    AppendXmlChars(out, text, kXmlTextPlain, MayNeedXmlWork,
+                   [&](char c) { out.append(XmlEntity(c)); });
 }
 
 std::string XmlCommentText(std::string_view text) {
     std::string out;
-    AppendXmlChars(out, text, kXmlCommentPlain, [&](char c) {
+    AppendXmlChars(out, text, kXmlCommentPlain, MayNeedCommentWork, [&](char c) {
         if (!out.empty() && out.back() == '-')
             out.push_back(' ');
         out.push_back(c);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace brackenfold {
 namespace {
@@ -48,6 +50,40 @@ TEST(ListRowStore, TextEndsAtAZeroByteAsInAListView) {
     rows.SetItemText(0, 1, "next");
     EXPECT_EQ(rows.GetItemText(0, 0), "ab");
     EXPECT_EQ(rows.GetItemText(0, 1), "next");
+}
+
+// Changed and deleted rows leave garbage in the shared buffer; it is reclaimed without
+// disturbing any other row, also after the rows were reordered.
+TEST(ListRowStore, ChangesAndDeletionsKeepTheOtherRowsAndReclaimTheBuffer) {
+    ListRowStore rows;
+    rows.InsertColumn(0, "A");
+    rows.InsertColumn(1, "B");
+    constexpr int kRows = 2000;
+    const auto textOf = [](int i) { return "row " + std::to_string(i) + std::string(40, 'x'); };
+    for (int i = 0; i < kRows; ++i) {
+        const std::string text = textOf(i);
+        const std::array<std::string_view, 2> cells{text, "b"};
+        rows.AppendItem(cells, 0, i);
+    }
+    std::vector<int> reversed(kRows);
+    for (int i = 0; i < kRows; ++i)
+        reversed[static_cast<std::size_t>(i)] = kRows - 1 - i;
+    rows.ApplyOrder(reversed);
+    const std::size_t full = rows.BufferBytes();
+    for (int round = 0; round < 20; ++round) {
+        for (int row = 0; row < rows.GetItemCount(); ++row)
+            rows.SetItemText(row, 1, "changed " + std::to_string(round));
+    }
+    for (int row = rows.GetItemCount() - 1; row >= 0; row -= 2)
+        rows.DeleteItem(row);
+    ASSERT_EQ(rows.GetItemCount(), kRows / 2);
+    for (int row = 0; row < rows.GetItemCount(); ++row) {
+        const int original = kRows - 1 - 2 * row;
+        EXPECT_EQ(rows.GetItemText(row, 0), textOf(original));
+        EXPECT_EQ(rows.GetItemText(row, 1), "changed 19");
+        EXPECT_EQ(rows.GetItemData(row), original);
+    }
+    EXPECT_LT(rows.BufferBytes(), 2 * full);
 }
 
 TEST(EnhancedListModel, ColorCellsFollowTheVisibleColumns) {

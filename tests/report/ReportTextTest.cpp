@@ -53,5 +53,38 @@ TEST(ReportTextEscapes, EscapeExactlyTheSpecialCharacters) {
     EXPECT_EQ(TrimWhiteSpace(" \t\r\n\v\fa b\f\v\n\r\t "), "a b");
 }
 
+// The escapes skip eight bytes at a time; a special byte must be found wherever it stands
+// in a word, in the last partial word, and next to multibyte characters.
+TEST(ReportTextEscapes, FindSpecialBytesAtEveryPlaceOfAWord) {
+    const std::array<std::pair<char, std::string_view>, 6> specials{{{'<', "&lt;"},
+                                                                     {'>', "&gt;"},
+                                                                     {'&', "&amp;"},
+                                                                     {'"', "&quot;"},
+                                                                     {'\'', "&#39;"},
+                                                                     {'-', "-"}}};
+    for (std::size_t length = 1; length <= 19; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const auto& [special, entity] : specials) {
+                std::string text(length, 'x');
+                text[at] = special;
+                text.replace(0, at == 0 ? 0 : 1, at == 0 ? "" : "\xC3\xA9");
+                const auto split = text.find(special);
+                const std::string expected =
+                    text.substr(0, split) + std::string(entity) + text.substr(split + 1);
+                std::string html;
+                AppendHtmlEscaped(html, text);
+                EXPECT_EQ(html, expected) << length << " " << at << " " << special;
+                std::string xml;
+                AppendXmlEscaped(xml, text);
+                const std::string xmlEntity = special == '\'' ? "&apos;" : std::string(entity);
+                EXPECT_EQ(xml, text.substr(0, split) + xmlEntity + text.substr(split + 1));
+            }
+        }
+    }
+    std::string xml;
+    AppendXmlEscaped(xml, std::string_view("abcdefgh\x01", 9));
+    EXPECT_EQ(xml, "abcdefgh\xEF\xBF\xBD");
+}
+
 } // namespace
 } // namespace brackenfold
