@@ -1,41 +1,30 @@
 #include "certstore/posix/PosixCertStore.h"
 
 #include "certstore/posix/CertFileDeletion.h"
-#include "certstore/posix/StoreFiles.h"
 
 namespace brackenfold {
 
 PosixCertStore::PosixCertStore(std::string userDirectory, std::vector<StoreSource> sources,
-                               const PosixFileOps& ops)
-    : m_userDirectory(std::move(userDirectory)), m_ops(ops), m_walk(std::move(sources)) {}
+                               const PosixFileOps& ops, int helperThreads)
+    : m_userDirectory(std::move(userDirectory)), m_ops(ops), m_helperThreads(helperThreads),
+      m_sources(std::move(sources)) {}
 
 bool PosixCertStore::EnumNext(StoreCertificate& out) {
-    CertBlock block;
+    if (!m_files)
+        m_files =
+            std::make_unique<DecodeAhead>(StoreWalk(std::move(m_sources)), m_ops, m_helperThreads);
     while (true) {
-        while (m_reader.Next(block)) {
-            if (!m_hasher.Digest(block.der, out.fingerprint) || m_seen.contains(out.fingerprint) ||
-                !m_fields.Read(block.der, out))
+        while (m_nextCertificate < m_fileCertificates.size()) {
+            auto& certificate = m_fileCertificates[m_nextCertificate++];
+            if (!m_seen.insert(certificate.fingerprint).second)
                 continue;
-            m_seen.insert(out.fingerprint);
-            out.location.path = m_path;
-            out.location.offset = block.offset;
-            out.location.length = block.length;
-            out.location.readOnly = m_readOnly;
+            out = std::move(certificate);
             return true;
         }
-        if (!OpenNextFile())
+        m_nextCertificate = 0;
+        if (!m_files->NextFile(m_fileCertificates))
             return false;
     }
-}
-
-bool PosixCertStore::OpenNextFile() {
-    while (m_walk.Next(m_path, m_readOnly)) {
-        if (const auto contents = ReadStoreFile(m_path, m_ops, m_buffer)) {
-            m_reader.Start(ByteSpan(m_buffer.data(), contents->size));
-            return true;
-        }
-    }
-    return false;
 }
 
 DeleteResult PosixCertStore::Delete(const StoreCertificate& certificate) {

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "certstore/StoreServices.h"
-#include "certstore/posix/CertFileReader.h"
-#include "certstore/posix/CertificateFields.h"
+#include "certstore/posix/DecodeAhead.h"
 #include "certstore/posix/PosixFileOps.h"
-#include "certstore/posix/Sha256Hasher.h"
 #include "certstore/posix/StoreWalk.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -22,30 +21,28 @@ struct DigestHash {
     }
 };
 
-// One opened store: its files are opened one at a time as the enumeration reaches them,
-// and certificates are handed out one at a time, so that a large store is never held in
-// memory as parsed certificates.
+// One opened store. Its files are decoded a few at a time, ahead of the enumeration and on
+// helper threads, and never kept as parsed certificates: a large store costs only the
+// values its rows need.
 class PosixCertStore final : public CertStore {
 public:
-    // userDirectory: where deletions may change files; sources: where certificates are read.
+    // userDirectory: where deletions may change files; sources: where certificates are read;
+    // helperThreads: threads that decode files ahead of the enumeration.
     PosixCertStore(std::string userDirectory, std::vector<StoreSource> sources,
-                   const PosixFileOps& ops);
+                   const PosixFileOps& ops, int helperThreads = 0);
 
     [[nodiscard]] bool EnumNext(StoreCertificate& out) override;
     [[nodiscard]] DeleteResult Delete(const StoreCertificate& certificate) override;
 
 private:
-    [[nodiscard]] bool OpenNextFile();
-
     std::string m_userDirectory;
     PosixFileOps m_ops;
-    StoreWalk m_walk;
-    std::string m_path; // of the file being read
-    bool m_readOnly = false;
-    std::vector<std::uint8_t> m_buffer; // the file being read, reused from file to file
-    CertFileReader m_reader;
-    CertificateFieldReader m_fields;
-    Sha256Hasher m_hasher;
+    int m_helperThreads;
+    std::vector<StoreSource> m_sources;
+    // Started by the first enumeration: a deletion alone reads nothing.
+    std::unique_ptr<DecodeAhead> m_files;
+    std::vector<StoreCertificate> m_fileCertificates; // of the file being handed out
+    std::size_t m_nextCertificate = 0;
     // The same certificate listed twice in one store is listed once.
     std::unordered_set<Sha256Digest, DigestHash> m_seen;
 };

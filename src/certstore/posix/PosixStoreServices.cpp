@@ -1,5 +1,6 @@
 #include "certstore/posix/PosixStoreServices.h"
 
+#include "certstore/posix/DecodeAhead.h"
 #include "certstore/posix/PosixCertStore.h"
 
 #include <sys/stat.h>
@@ -48,7 +49,8 @@ std::unique_ptr<CertStore> PosixStoreServices::OpenSystemStore(std::string_view 
             sources.push_back(std::move(*anchors));
     }
     return std::make_unique<PosixCertStore>(std::move(userDirectory), std::move(sources),
-                                            m_config.fileOps);
+                                            m_config.fileOps,
+                                            DecodeHelperThreads(m_config.decodeThreads));
 }
 
 } // namespace brackenfold

@@ -15,6 +15,9 @@ struct PosixStoreConfig {
     std::optional<std::filesystem::path> anchorFile; // a bundle, read first if it exists
     std::optional<std::filesystem::path> anchorDir;  // used when anchorFile does not exist
     PosixFileOps fileOps;                            // the real calls, but in tests
+    // Threads that decode a store's files, the caller's included; 0: one per processor,
+    // at most four.
+    int decodeThreads = 0;
 };
 
 // $XDG_DATA_HOME/brackenfold/stores (default ~/.local/share/brackenfold/stores), and

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Prints one table of the program's speed and memory, each figure against its baseline
+# measured in the same run on the same corpus (the machine may be shared: compare ratios,
+# never a lone time). Builds in Release into build-release/ ($BENCH_BUILD_DIR overrides)
+# and generates 10,000- and 100,000-certificate corpora into a temporary folder.
+#
+#   scripts/bench.sh           the full table (takes a while: the 100,000 corpus alone
+#                              takes minutes to generate)
+#   scripts/bench.sh --smoke   the tree in $BUILD_DIR (default build/), the 10,000 corpus
+#                              only, one run each: shows that every benchmark runs
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=full
+[[ "${1:-}" == "--smoke" ]] && mode=smoke
+if [[ $mode == full ]]; then
+    build_dir=${BENCH_BUILD_DIR:-build-release}
+    BUILD_DIR=$build_dir BUILD_TYPE=Release scripts/build.sh -DBRACKENFOLD_BUILD_BENCH=ON \
+        >/dev/null
+    counts=(10000 100000)
+    runs=3
+    list_args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+else
+    build_dir=${BUILD_DIR:-build}
+    counts=(10000)
+    runs=1
+    list_args=(--benchmark_min_time=0.01)
+fi
+bench=$build_dir/bench
+program=$build_dir/src/app/brackenfold
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+figures=$work/figures.txt
+: >"$figures"
+xvfb=(xvfb-run -a -s '-screen 0 1600x1200x24')
+
+# Every figure line gets the corpus size and layout in front of its key.
+collect() {
+    local prefix=$1
+    shift
+    "$@" | sed -n "s/^FIGURE /FIGURE $prefix/p" | tee -a "$figures" >&2
+}
+
+for count in "${counts[@]}"; do
+    echo "== corpus of $count certificates" >&2
+    "$bench/generate_corpus" "$work/c$count" "$count" >/dev/null
+    for layout in single bundled; do
+        collect "$count.$layout." "$bench/bench_scan" "$work/c$count/$layout" "$program" "$runs"
+    done
+    collect "$count.single." "${xvfb[@]}" "$bench/bench_window_fill" \
+        "$work/c$count/single/brackenfold/stores"
+    rm -rf "$work/c$count"
+done
+
+echo "== start-up" >&2
+collect "" "${xvfb[@]}" "$bench/bench_startup_window" --measure "$((runs * 5))"
+
+echo "== sorting and reports at 100,000 rows" >&2
+BENCH_DIR=$work "$bench/bench_list" "${list_args[@]}" --benchmark_format=json \
+    --benchmark_out="$work/list.json" >/dev/null
+
+python3 scripts/bench_table.py "$figures" "$work/list.json" "${counts[@]}"
