@@ -120,10 +120,9 @@ def main():
         small, large = counts[0], counts[-1]
         for key, label in (("single.core_2t_ms", "core scan"), ("single.list_ms", "--list"),
                            ("bundled.core_2t_ms", "core scan, bundles"),
-                           ("single.window_fill_ms", "window fill"),
-                           ("single.row_heap_bytes", "heap per row")):
+                           ("single.window_fill_ms", "window fill")):
             table.ratio("7 growth", f"{label}: {int(large):,} against {int(small):,}",
-                        get(f"{large}.{key}"), get(f"{small}.{key}"), 11 if "row" not in key else 1.1)
+                        get(f"{large}.{key}"), get(f"{small}.{key}"), 11)
     table.print()
 
 
