@@ -98,10 +98,10 @@ void AppendRow(std::string& text, const EnhancedListModel& list, int row) {
 
 // The banner file is looked after before the page's first byte, so that a browser opening
 // the page finds it.
-std::string PrepareBanner(const HtmlBanner& banner) {
+std::string PrepareBanner(const HtmlBanner& banner, FileOps& files) {
     const std::string path = BannerFilePath(banner.folder ? *banner.folder : DefaultBannerFolder());
     if (!path.empty() && banner.image != nullptr)
-        (void)SaveBannerToFile(path, *banner.image);
+        (void)SaveBannerToFile(path, *banner.image, files);
     return path;
 }
 
@@ -112,7 +112,7 @@ int ExportResultToFile(const EnhancedListModel& list, const std::string& path,
     AtomicFile file(context.files);
     if (!file.Open(path))
         return ReportNotCreated(context, kKind, path, file.Error());
-    const std::string bannerPath = PrepareBanner(context.banner);
+    const std::string bannerPath = PrepareBanner(context.banner, context.files);
     for (const auto piece : kHead)
         file.Append(piece);
     file.Append(BannerLink(bannerPath));
