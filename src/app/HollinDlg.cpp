@@ -46,6 +46,13 @@ CShadeButton* MakeButton(wxWindow* parent, int id, const char* text, const wxRec
     return new CShadeButton(parent, id, text, rect.GetPosition(), rect.GetSize());
 }
 
+// The icons are drawn, not loaded, and drawing all their sizes costs more than the rest of
+// the window's set-up together: once per process is enough.
+const wxIconBundle& ProgramIcons() {
+    static const wxIconBundle icons = MakeProgramIcons();
+    return icons;
+}
+
 } // namespace
 
 CHollinDlg::CHollinDlg(StoreServicesFactory storeServices, UpdateChecker updateChecker)
@@ -98,7 +105,7 @@ void CHollinDlg::CreateControls() {
 }
 
 void CHollinDlg::OnInitDialog() {
-    SetIcons(MakeProgramIcons());
+    SetIcons(ProgramIcons());
     m_staticPlatform->SetLabel(wxString::FromUTF8("Platform: " + GetOSDescription()));
     m_staticUser->SetLabel(wxString::FromUTF8("Username: " + GetUserLoginName()));
     InitControls();

@@ -88,6 +88,7 @@ bool CurlRequest::Send() {
         if (curl_multi_add_handle(m_multi.get(), m_easy.get()) != CURLM_OK)
             return false;
         m_attached = true;
+        m_deadline = Clock::now() + m_limits.totalTimeout;
     }
     Drive([this] { return m_sent; });
     return m_sent;
@@ -151,16 +152,18 @@ template <typename Ready> void CurlRequest::Drive(Ready ready) {
         NoteSent();
         if (m_done || ready())
             return;
-        const auto idle = Clock::now() - m_lastActivity;
-        if (m_sent && idle >= m_limits.idleTimeout) {
+        const auto now = Clock::now();
+        const auto idle = now - m_lastActivity;
+        if (now >= m_deadline || (m_sent && idle >= m_limits.idleTimeout)) {
             Finish(CURLE_OPERATION_TIMEDOUT);
             return;
         }
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-            m_sent ? std::min<Clock::duration>(kPollInterval, m_limits.idleTimeout - idle)
-                   : Clock::duration(kPollInterval));
-        wait = std::max(wait, std::chrono::milliseconds(1));
-        curl_multi_poll(m_multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
+        Clock::duration wait = std::min<Clock::duration>(kPollInterval, m_deadline - now);
+        if (m_sent)
+            wait = std::min<Clock::duration>(wait, m_limits.idleTimeout - idle);
+        const auto waitMs = std::max(std::chrono::ceil<std::chrono::milliseconds>(wait),
+                                     std::chrono::milliseconds(1));
+        curl_multi_poll(m_multi.get(), nullptr, 0, static_cast<int>(waitMs.count()), nullptr);
     }
 }
 

@@ -69,6 +69,7 @@ private:
     std::vector<char> m_chunk;
     std::size_t m_chunkOffset = 0;
     Clock::time_point m_lastActivity;
+    Clock::time_point m_deadline; // of the whole request, set when it is first sent
 };
 
 } // namespace brackenfold

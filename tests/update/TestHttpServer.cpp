@@ -98,6 +98,19 @@ bool TestConnection::WaitForStop(std::chrono::milliseconds limit) const {
     return ::poll(&stop, 1, static_cast<int>(limit.count())) > 0;
 }
 
+void TestConnection::IgnoreUntilClientLeaves(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !WaitReady(m_fd, POLLIN, m_stopFd, static_cast<int>(left.count())))
+            return;
+        if (::recv(m_fd, buffer, sizeof buffer, 0) <= 0)
+            return;
+    }
+}
+
 TestHttpServer::TestHttpServer(Handler handler) : m_handler(std::move(handler)) {
     m_listenFd = ListenOnLoopback(m_port);
     if (::pipe2(m_stopPipe, O_CLOEXEC) != 0)

@@ -26,6 +26,9 @@ public:
     void Reset();
     // Waits until the server stops or the time is up; true when it stops.
     bool WaitForStop(std::chrono::milliseconds limit) const;
+    // Never answers: reads and drops whatever comes until the client goes away, the server
+    // stops or the time is up, so that the next client is served once this one gave up.
+    void IgnoreUntilClientLeaves(std::chrono::milliseconds limit);
 
 private:
     int m_fd;

@@ -30,15 +30,66 @@ EVP_PKEY* SigningKey() {
     return key.get();
 }
 
-X509NamePtr BuildName(const NameSpec& recipe) {
+constexpr std::size_t kMaxRawAttributes = 31; // one marker byte each, 0x01 to 0x1F
+
+// A Name holding raw attributes as OpenSSL encodes it (with placeholders) and as the
+// certificate is to hold it.
+struct NameRewrite {
+    std::string encoded;
+    std::string wanted;
+};
+
+std::string DerHeader(int tag, std::size_t length) {
+    std::string header(1, static_cast<char>(tag));
+    if (length < 0x80)
+        return header + static_cast<char>(length);
+    std::string lengthBytes;
+    for (std::size_t rest = length; rest > 0; rest >>= 8)
+        lengthBytes.insert(lengthBytes.begin(), static_cast<char>(rest & 0xFF));
+    return header + static_cast<char>(0x80 | lengthBytes.size()) + lengthBytes;
+}
+
+std::string EncodeName(X509_NAME* name) {
+    unsigned char* der = nullptr;
+    const int length = i2d_X509_NAME(name, &der);
+    Check(length > 0, "encode name");
+    std::string bytes(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
+    OPENSSL_free(der);
+    return bytes;
+}
+
+// A raw attribute goes in as a UTF8String of marker bytes of the same length, so that its
+// encoding has the same size and the raw one can take its place in the finished certificate.
+X509NamePtr BuildName(const NameSpec& recipe, std::vector<NameRewrite>& rewrites) {
     X509NamePtr name(X509_NAME_new());
+    std::vector<std::pair<std::string, std::string>> rawValues; // placeholder, raw encoding
     for (const auto& attribute : recipe) {
+        std::string bytes = attribute.bytes;
+        int type = attribute.asn1Type;
+        if (attribute.raw) {
+            Check(!bytes.empty() && rawValues.size() < kMaxRawAttributes, "raw attribute");
+            const std::string placeholder(bytes.size(), static_cast<char>(1 + rawValues.size()));
+            rawValues.emplace_back(DerHeader(V_ASN1_UTF8STRING, bytes.size()) + placeholder,
+                                   DerHeader(type, bytes.size()) + bytes);
+            bytes = placeholder;
+            type = V_ASN1_UTF8STRING;
+        }
         const ObjectPtr object(OBJ_txt2obj(attribute.type.c_str(), 0));
         Check(object != nullptr, "attribute type");
-        const auto* bytes = reinterpret_cast<const unsigned char*>(attribute.bytes.data());
-        Check(X509_NAME_add_entry_by_OBJ(name.get(), object.get(), attribute.asn1Type, bytes,
-                                         static_cast<int>(attribute.bytes.size()), -1, 0) == 1,
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        Check(X509_NAME_add_entry_by_OBJ(name.get(), object.get(), type, data,
+                                         static_cast<int>(bytes.size()), -1, 0) == 1,
               "name entry");
+    }
+    if (!rawValues.empty()) {
+        NameRewrite rewrite{EncodeName(name.get()), {}};
+        rewrite.wanted = rewrite.encoded;
+        for (const auto& [placeholder, raw] : rawValues) {
+            const std::size_t at = rewrite.wanted.find(placeholder);
+            Check(at != std::string::npos, "raw placeholder");
+            rewrite.wanted.replace(at, raw.size(), raw);
+        }
+        rewrites.push_back(std::move(rewrite));
     }
     return name;
 }
@@ -65,12 +116,13 @@ void AddAltEmail(X509* cert, const std::string& email) {
           "subjectAltName");
 }
 
-X509Ptr BuildCert(const CertSpec& recipe) {
+X509Ptr BuildCert(const CertSpec& recipe, std::vector<NameRewrite>& rewrites) {
     X509Ptr cert(X509_new());
     Check(X509_set_version(cert.get(), X509_VERSION_3) == 1, "version");
     Check(ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), recipe.serial) == 1, "serial");
-    const X509NamePtr subject = BuildName(recipe.subject);
-    const X509NamePtr issuer = BuildName(recipe.issuer.value_or(recipe.subject));
+    // In the order of the encoding, so that the rewrites find their Names in turn.
+    const X509NamePtr issuer = BuildName(recipe.issuer.value_or(recipe.subject), rewrites);
+    const X509NamePtr subject = BuildName(recipe.subject, rewrites);
     Check(X509_set_subject_name(cert.get(), subject.get()) == 1, "subject");
     Check(X509_set_issuer_name(cert.get(), issuer.get()) == 1, "issuer");
     Check(X509_set1_notBefore(cert.get(), BuildTime(recipe.notBefore).get()) == 1, "notBefore");
@@ -91,12 +143,21 @@ CertSpec CertNamed(std::string commonName) {
 }
 
 std::string MakeCertDer(const CertSpec& recipe) {
-    const X509Ptr cert = BuildCert(recipe);
+    std::vector<NameRewrite> rewrites;
+    const X509Ptr cert = BuildCert(recipe, rewrites);
     unsigned char* der = nullptr;
     const int length = i2d_X509(cert.get(), &der);
     Check(length > 0, "encode");
     std::string bytes(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
     OPENSSL_free(der);
+    // The signature no longer matches a rewritten Name; the lister never checks it.
+    std::size_t from = 0;
+    for (const auto& rewrite : rewrites) {
+        const std::size_t at = bytes.find(rewrite.encoded, from);
+        Check(at != std::string::npos, "name in certificate");
+        bytes.replace(at, rewrite.encoded.size(), rewrite.wanted);
+        from = at + rewrite.wanted.size();
+    }
     return bytes;
 }
 

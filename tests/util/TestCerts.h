@@ -14,6 +14,10 @@ struct NameAttribute {
     std::string type; // short name ("CN", "OU", "emailAddress") or dotted OID text
     int asn1Type = V_ASN1_UTF8STRING;
     std::string bytes; // the raw contents: embedded NULs and any length are kept
+    // Written as given, asn1Type as the tag byte and bytes as the contents, even where
+    // OpenSSL refuses to encode them (invalid UTF-8, a BMPString of odd length, a nested
+    // value). bytes must not be empty then.
+    bool raw = false;
 };
 using NameSpec = std::vector<NameAttribute>;
 

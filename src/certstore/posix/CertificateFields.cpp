@@ -2,18 +2,9 @@
 
 #include "certstore/posix/DisplayName.h"
 
-#include <climits>
-
 namespace brackenfold {
 
 namespace {
-
-X509NamePtr DecodeName(ByteSpan encoding) {
-    if (encoding.size() > static_cast<std::size_t>(LONG_MAX))
-        return nullptr;
-    const unsigned char* cursor = encoding.data();
-    return X509NamePtr(d2i_X509_NAME(nullptr, &cursor, static_cast<long>(encoding.size())));
-}
 
 // Engages out without dropping the capacity of a string it already holds.
 std::string& Engage(std::optional<std::string>& out) {
@@ -23,25 +14,30 @@ std::string& Engage(std::optional<std::string>& out) {
 }
 
 // The simple display name from the Name's own attributes; alternative is asked for only
-// when none of the preferred attributes is there. A Name that does not decode, or has no
-// attribute at all, gives no name.
+// when none of the preferred attributes is there. A Name without any attribute that can be
+// read gives no name.
 template <typename Alternative>
 void ReadDisplayName(ByteSpan encoding, std::optional<std::string>& out, Alternative alternative) {
-    const X509NamePtr name = DecodeName(encoding);
-    const NameChoice choice = name ? ChooseDisplayEntry(name.get()) : NameChoice{};
+    const NameChoice choice = ChooseDisplayEntry(encoding);
     if (choice.preferred) {
-        NameEntryText(choice.preferred, Engage(out));
+        NameValueText(*choice.preferred, Engage(out));
     } else if (alternative(Engage(out))) {
         return;
     } else if (choice.first) {
-        NameEntryText(choice.first, *out);
+        NameValueText(*choice.first, *out);
     } else {
         out.reset();
     }
 }
 
-// Bounds the memory of a store with certificates of very many issuers.
+// Bound the memory of a store with certificates of very many issuers or of huge issuer
+// names: a longer Name is decoded each time, which costs about what reading it costs.
 constexpr std::size_t kMaxCachedIssuers = 1024;
+constexpr std::size_t kMaxCachedIssuerBytes = 1024;
+
+bool NoAlternative(std::string&) {
+    return false;
+}
 
 } // namespace
 
@@ -55,24 +51,30 @@ bool CertificateFieldReader::Read(ByteSpan der, StoreCertificate& out) {
         return false;
     out.notBefore = *notBefore;
     out.notAfter = *notAfter;
-    ReadSubject(parts->subject, der, out.subjectName);
+    ReadSubject(parts->subject, parts->extensions, out.subjectName);
     ReadIssuer(parts->issuer, out.issuerName);
     return true;
 }
 
-void CertificateFieldReader::ReadSubject(ByteSpan name, ByteSpan der,
+void CertificateFieldReader::ReadSubject(ByteSpan name, ByteSpan extensions,
                                          std::optional<std::string>& out) {
-    ReadDisplayName(name, out, [der](std::string& text) { return SubjectAltNameEmail(der, text); });
+    ReadDisplayName(name, out, [extensions](std::string& text) {
+        return SubjectAltNameEmail(extensions, text);
+    });
 }
 
 void CertificateFieldReader::ReadIssuer(ByteSpan name, std::optional<std::string>& out) {
+    if (name.size() > kMaxCachedIssuerBytes) {
+        ReadDisplayName(name, out, NoAlternative);
+        return;
+    }
     const std::string_view key(reinterpret_cast<const char*>(name.data()), name.size());
     auto known = m_issuerNames.find(key);
     if (known == m_issuerNames.end()) {
         if (m_issuerNames.size() >= kMaxCachedIssuers)
             m_issuerNames.clear();
         known = m_issuerNames.emplace(key, std::nullopt).first;
-        ReadDisplayName(name, known->second, [](std::string&) { return false; });
+        ReadDisplayName(name, known->second, NoAlternative);
     }
     out = known->second;
 }

@@ -21,7 +21,7 @@ public:
     [[nodiscard]] bool Read(ByteSpan der, StoreCertificate& out);
 
 private:
-    void ReadSubject(ByteSpan name, ByteSpan der, std::optional<std::string>& out);
+    void ReadSubject(ByteSpan name, ByteSpan extensions, std::optional<std::string>& out);
     void ReadIssuer(ByteSpan name, std::optional<std::string>& out);
 
     DerTimeDecoder m_times;

@@ -15,6 +15,9 @@ constexpr std::uint8_t kBitString = 0x03;
 constexpr std::uint8_t kUtcTime = 0x17;
 constexpr std::uint8_t kGeneralizedTime = 0x18;
 constexpr std::uint8_t kExplicitVersion = 0xA0;
+constexpr std::uint8_t kIssuerUniqueId = 0x81;
+constexpr std::uint8_t kSubjectUniqueId = 0x82;
+constexpr std::uint8_t kExplicitExtensions = 0xA3;
 
 bool ReadLength(ByteSpan input, std::size_t& at, std::size_t& length) {
     if (at >= input.size())
@@ -72,6 +75,10 @@ std::optional<CertificateParts> WalkTbs(ByteSpan tbs) {
     parts.subject = element.encoding;
     if (!TakeTagged(tbs, kDerSequence, element))
         return std::nullopt; // subject public key info
+    (void)TakeTagged(tbs, kIssuerUniqueId, element);
+    (void)TakeTagged(tbs, kSubjectUniqueId, element);
+    if (TakeTagged(tbs, kExplicitExtensions, element))
+        parts.extensions = element.contents;
     return parts;
 }
 

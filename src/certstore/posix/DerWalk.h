@@ -29,9 +29,11 @@ struct CertificateParts {
     ByteSpan notBefore;
     ByteSpan notAfter;
     ByteSpan subject;
+    ByteSpan extensions; // the contents of the [3] field (Extensions); empty when absent
 };
 
-// Walks Certificate and its TBSCertificate as far as the subject, checking every length.
+// Walks Certificate and its TBSCertificate, checking every length as far as the subject's
+// public key; the extensions after it are taken when they are there.
 // Nothing of the certificate is decoded here: the caller decodes only the parts it takes.
 [[nodiscard]] std::optional<CertificateParts> WalkCertificate(ByteSpan certificate);
 

@@ -37,6 +37,10 @@ bool EndMatches(std::string_view text, std::size_t end, std::string_view label) 
 } // namespace
 
 bool NextPemBlock(std::string_view text, std::size_t& from, PemBlock& block) {
+    // BEGIN lines that lost their END all look ahead to the same next END: it is searched
+    // for again only once a BEGIN lies past it, or a file of BEGIN lines would be read
+    // through once per line.
+    std::size_t end = 0;
     while (true) {
         const std::size_t begin = text.find(kBegin, from);
         if (begin == std::string_view::npos)
@@ -47,7 +51,8 @@ bool NextPemBlock(std::string_view text, std::size_t& from, PemBlock& block) {
             continue;
         }
         const std::size_t bodyStart = NextLineStart(text, begin);
-        const std::size_t end = text.find(kEnd, bodyStart);
+        if (end < bodyStart)
+            end = text.find(kEnd, bodyStart);
         if (end == std::string_view::npos)
             return false; // no block after this one can be whole either
         const std::size_t nextBegin = text.find(kBegin, bodyStart);
