@@ -34,7 +34,7 @@ DecodeAhead::~DecodeAhead() {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    m_changed.notify_all();
+    m_helperWake.notify_all();
     for (auto& helper : m_helpers)
         helper.join();
 }
@@ -68,17 +68,21 @@ void DecodeAhead::DecodeUnlocked(std::unique_lock<std::mutex>& lock, Job& job,
     decoder.Decode(job.path, job.readOnly, m_stopping, job.certificates);
     lock.lock();
     job.state = Job::State::Done;
-    m_changed.notify_all();
+    if (m_callerWaits)
+        m_callerWake.notify_one();
 }
 
 void DecodeAhead::RunHelper(const PosixFileOps& ops) {
     CertFileDecoder decoder(ops);
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
-        if (Job* job = TakeWaitingJob())
+        if (Job* job = TakeWaitingJob()) {
             DecodeUnlocked(lock, *job, decoder);
-        else
-            m_changed.wait(lock);
+            continue;
+        }
+        ++m_idleHelpers;
+        m_helperWake.wait(lock);
+        --m_idleHelpers;
     }
 }
 
@@ -92,13 +96,18 @@ bool DecodeAhead::NextFile(std::vector<StoreCertificate>& certificates) {
         case Job::State::Done:
             certificates = std::move(next.certificates);
             m_jobs.pop_front();
-            m_changed.notify_all(); // room for a helper to read further ahead
+            // Helpers that ran out of room wake when half the window is free, to read on
+            // in a stretch rather than one file per wake-up.
+            if (m_idleHelpers > 0 && m_jobs.size() <= kFilesAhead / 2)
+                m_helperWake.notify_all();
             return true;
         case Job::State::Waiting:
             DecodeUnlocked(lock, next, m_ownDecoder);
             break;
         case Job::State::Taken:
-            m_changed.wait(lock);
+            m_callerWaits = true;
+            m_callerWake.wait(lock);
+            m_callerWaits = false;
             break;
         }
     }

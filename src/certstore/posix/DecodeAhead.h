@@ -47,7 +47,12 @@ private:
     void DecodeUnlocked(std::unique_lock<std::mutex>& lock, Job& job, CertFileDecoder& decoder);
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Separate wake-ups, given only to a side that waits: a store of many small files
+    // would otherwise spend its time switching threads.
+    std::condition_variable m_helperWake;
+    std::condition_variable m_callerWake;
+    int m_idleHelpers = 0;
+    bool m_callerWaits = false;
     std::deque<Job> m_jobs; // in walk order; the front is the next file handed out
     StoreWalk m_walk;
     bool m_walkDone = false;
