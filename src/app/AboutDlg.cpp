@@ -46,7 +46,7 @@ wxFont MakeTitleFont() {
 CAboutDlg::CAboutDlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "About Brackenfold", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      m_grain(NewGrainSource()) {
+      m_background(NewGrainSource()) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetClientSize(DuToPxX(kClientWidthDu), DuToPxY(kClientHeightDu));
     CreateControls();
@@ -89,7 +89,7 @@ void CAboutDlg::OnInitDialog() {
 // A fresh background at every paint, put on the window in one piece.
 void CAboutDlg::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
-    PaintShadedBackground(dc, GetClientSize(), m_grain);
+    m_background.Paint(dc, GetClientSize());
 }
 
 void CAboutDlg::OnCharHook(wxKeyEvent& event) {

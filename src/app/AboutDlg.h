@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paint/ShadedBackground.h"
+#include "controls/ShadePainting.h"
 
 #include <wx/dialog.h>
 #include <wx/font.h>
@@ -27,7 +27,7 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void Dismiss(int result);
 
-    RandomSource m_grain;
+    ShadedBackgroundCache m_background;
     wxFont m_fontTitle;
     wxStaticText* m_staticTitle = nullptr;
     CStaticHyperLink* m_linkProduct = nullptr;

@@ -27,12 +27,16 @@ bool DialogScanWindow::AppendRows(std::vector<CertificateRow> rows) {
         auto& list = m_dialog->List();
         for (const auto& row : rows)
             AddCertificateToList(list.Model(), row);
-        list.RowsAppended();
+        list.RowsStreamed();
     });
 }
 
 bool DialogScanWindow::GetRowCount(int& count) {
-    return m_dispatch->Run([this, &count] { count = m_dialog->List().GetItemCount(); });
+    return m_dispatch->Run([this, &count] {
+        auto& list = m_dialog->List();
+        list.FlushStreamedRows();
+        count = list.GetItemCount();
+    });
 }
 
 bool DialogScanWindow::SetColumnWidth(int column, int width) {

@@ -62,7 +62,7 @@ CHollinDlg::CHollinDlg(StoreServicesFactory storeServices, UpdateChecker updateC
       m_storeServices(std::move(storeServices)),
       m_dispatch(std::make_shared<MainThreadDispatch>(
           [](std::function<void()> op) { wxTheApp->CallAfter(std::move(op)); })),
-      m_grain(NewGrainSource()) {
+      m_background(NewGrainSource()) {
     m_updateChecker = std::move(updateChecker);
     // The paint handler covers the whole client area, so nothing is erased first.
     SetBackgroundStyle(wxBG_STYLE_PAINT);

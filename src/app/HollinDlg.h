@@ -3,6 +3,7 @@
 #include "certstore/CertDeletion.h"
 #include "certstore/StoreServices.h"
 #include "controls/ShadeButton.h"
+#include "controls/ShadePainting.h"
 #include "dispatch/MainThreadDispatch.h"
 #include "dispatch/WorkerThread.h"
 
@@ -99,7 +100,7 @@ private:
 
     wxFont m_fontLink;
     wxFont m_fontNewVersion;
-    RandomSource m_grain;
+    ShadedBackgroundCache m_background;
     CShadeButton* m_btnScan = nullptr;
     CEnhancedListCtrl* m_listCerts = nullptr;
     wxStaticText* m_staticUser = nullptr;

@@ -140,7 +140,7 @@ void CHollinDlg::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     if (m_bResizing || IsIconized())
         return;
-    PaintShadedBackground(dc, GetClientSize(), m_grain);
+    m_background.Paint(dc, GetClientSize());
 }
 
 void CHollinDlg::OnSize(wxSizeEvent& event) {

@@ -113,12 +113,20 @@ void Canvas::StrokePolyline(const std::vector<Point>& points, double width, Colo
     if (points.empty())
         return;
     const double radius = width / 2;
+    // Long strokes have many segments, and most samples lie far from most of them: each
+    // segment's widened box turns those away before any distance is worked out.
+    std::vector<Box> reach;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        reach.push_back(BoundsOf({points[i - 1], points[i]}, radius));
     FillShape(
         BoundsOf(points, radius),
         [&](double x, double y) {
             if (points.size() == 1)
                 return std::hypot(x - points[0].x, y - points[0].y) <= radius;
             for (std::size_t i = 1; i < points.size(); ++i) {
+                const Box& box = reach[i - 1];
+                if (x < box.left || x > box.right || y < box.top || y > box.bottom)
+                    continue;
                 if (DistanceToSegment({x, y}, points[i - 1], points[i]) <= radius)
                     return true;
             }

@@ -6,6 +6,10 @@ namespace {
 
 // The generic list control draws its header in a child window of this name.
 constexpr const char* kGenericHeaderName = "wxlistctrlcolumntitles";
+// A new count repaints the list and the window behind it, which takes tens of milliseconds
+// on a slow desktop; twice a second keeps that a small share of the main thread during a
+// large scan, while the scroll bar still grows steadily.
+constexpr auto kStreamedCountInterval = std::chrono::milliseconds(500);
 
 wxColour ToWx(ColorRef c) {
     return wxColour(RedOf(c), GreenOf(c), BlueOf(c));
@@ -16,9 +20,12 @@ wxColour ToWx(ColorRef c) {
 CEnhancedListCtrl::CEnhancedListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                      const wxSize& size)
     : wxListCtrl(parent, id, pos, size,
-                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SUNKEN) {
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SUNKEN),
+      m_countTimer(this) {
     Bind(wxEVT_LIST_COL_CLICK, &CEnhancedListCtrl::OnColumnClick, this);
     Bind(wxEVT_LIST_COL_BEGIN_DRAG, &CEnhancedListCtrl::OnBeginTrack, this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { CatchUpItemCount(); }, m_countTimer.GetId());
 }
 
 void CEnhancedListCtrl::InsertListColumn(int index, const wxString& heading, int width) {
@@ -86,6 +93,8 @@ void CEnhancedListCtrl::SetHeaderFont(const wxFont& font) {
 // The click is left unconsumed so that the parent may see it as well.
 void CEnhancedListCtrl::OnColumnClick(wxListEvent& event) {
     event.Skip();
+    // The selection may follow its row into the streamed rows not shown yet.
+    FlushStreamedRows();
     const int selected = GetFirstSelectedRow();
     const ColumnClick click = m_model.OnColumnClick(event.GetColumn(), selected);
     if (!click.sorted)
@@ -129,9 +138,37 @@ void CEnhancedListCtrl::RowsAppended() {
     SyncItemCount();
 }
 
+// The first page shows at once; later rows wait for the interval, and rows that arrive
+// meanwhile wait for the same timer.
+void CEnhancedListCtrl::RowsStreamed() {
+    if (m_countTimer.IsRunning())
+        return;
+    const auto due = m_lastCountSync + kStreamedCountInterval;
+    const auto now = std::chrono::steady_clock::now();
+    if (GetItemCount() < GetCountPerPage() || now >= due) {
+        CatchUpItemCount();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
+    m_countTimer.StartOnce(static_cast<int>(wait.count()));
+}
+
+void CEnhancedListCtrl::FlushStreamedRows() {
+    if (m_countTimer.IsRunning())
+        CatchUpItemCount();
+}
+
 void CEnhancedListCtrl::SyncItemCount() {
-    SetItemCount(m_model.Rows().GetItemCount());
+    CatchUpItemCount();
     Refresh();
+}
+
+// The list repaints its rows and scroll bar after a new count by itself; a further
+// Refresh would paint the header and the window behind the list once more.
+void CEnhancedListCtrl::CatchUpItemCount() {
+    m_countTimer.Stop();
+    m_lastCountSync = std::chrono::steady_clock::now();
+    SetItemCount(m_model.Rows().GetItemCount());
 }
 
 int CEnhancedListCtrl::GetFirstSelectedRow() const {

@@ -2,14 +2,17 @@
 
 #include "controls/EnhancedListModel.h"
 
+#include <chrono>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 
 namespace brackenfold {
 
 // The certificate list: a virtual report-view list over an EnhancedListModel, so that
 // 100,000 rows show, scroll and sort without copying them into the widget. Every change to
 // the rows goes through this class, which keeps the widget's row count and selection in
-// step. A header click sorts the model and only refreshes the widget.
+// step (rows streamed in by a scan within half a second). A header click sorts the model
+// and only refreshes the widget.
 class CEnhancedListCtrl : public wxListCtrl {
 public:
     CEnhancedListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
@@ -42,6 +45,12 @@ public:
     void DeleteAllRows();
     // Called after rows were appended to the model.
     void RowsAppended();
+    // The same while a scan streams rows in. Every change of the count repaints the list
+    // and the window behind it, so past the first page the widget learns the count at most
+    // twice a second; a timer brings the last rows in.
+    void RowsStreamed();
+    // Brings streamed rows that wait for the interval in at once.
+    void FlushStreamedRows();
 
     int GetFirstSelectedRow() const;
     void SelectRow(int row, bool select);
@@ -59,9 +68,12 @@ private:
     void OnBeginTrack(wxListEvent& event);
     void MoveSelection(int from, int to);
     void SyncItemCount();
+    void CatchUpItemCount();
 
     EnhancedListModel m_model;
     mutable wxItemAttr m_attr;
+    wxTimer m_countTimer;
+    std::chrono::steady_clock::time_point m_lastCountSync;
 };
 
 } // namespace brackenfold

@@ -3,6 +3,7 @@
 #include "controls/PictureBitmaps.h"
 
 #include <random>
+#include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/settings.h>
 
@@ -36,6 +37,27 @@ void PaintShadedBackground(wxDC& dc, const wxSize& size, const RandomSource& gra
     if (image.Empty())
         return;
     dc.DrawBitmap(ToBitmap(image), 0, 0);
+}
+
+ShadedBackgroundCache::ShadedBackgroundCache(RandomSource grain) : m_grain(std::move(grain)) {}
+
+ShadedBackgroundCache::~ShadedBackgroundCache() = default;
+
+void ShadedBackgroundCache::Paint(wxDC& dc, const wxSize& size) {
+    const ShadeColours colours = SystemShadeColours();
+    const bool changed = size.GetWidth() != m_width || size.GetHeight() != m_height ||
+                         !(colours.highlight == m_colours.highlight) ||
+                         !(colours.face == m_colours.face) || !(colours.shadow == m_colours.shadow);
+    if (!m_bitmap || changed) {
+        PaletteImage image;
+        BuildShadedBackground(image, size.GetWidth(), size.GetHeight(), colours, m_grain);
+        m_bitmap = image.Empty() ? nullptr : std::make_unique<wxBitmap>(ToBitmap(image));
+        m_width = size.GetWidth();
+        m_height = size.GetHeight();
+        m_colours = colours;
+    }
+    if (m_bitmap)
+        dc.DrawBitmap(*m_bitmap, 0, 0);
 }
 
 } // namespace brackenfold

@@ -2,6 +2,9 @@
 
 #include "paint/ShadedBackground.h"
 
+#include <memory>
+
+class wxBitmap;
 class wxDC;
 class wxSize;
 
@@ -16,5 +19,24 @@ namespace brackenfold {
 
 // Computes a new shaded background of size and puts it on dc at (0, 0) in one piece.
 void PaintShadedBackground(wxDC& dc, const wxSize& size, const RandomSource& grain);
+
+// The shaded background of one window, computed again only when the window's size or the
+// desktop's colours change. A dialog repaints whenever a child does (the list, while a scan
+// adds rows, many times a second), and computing the grain costs far more than drawing it;
+// a kept background also keeps the grain of a partly repainted window seamless.
+class ShadedBackgroundCache {
+public:
+    explicit ShadedBackgroundCache(RandomSource grain);
+    ~ShadedBackgroundCache();
+
+    void Paint(wxDC& dc, const wxSize& size);
+
+private:
+    RandomSource m_grain;
+    std::unique_ptr<wxBitmap> m_bitmap;
+    int m_width = 0;
+    int m_height = 0;
+    ShadeColours m_colours{};
+};
 
 } // namespace brackenfold

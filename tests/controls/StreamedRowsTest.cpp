@@ -1,0 +1,100 @@
+// Rows a scan streams into the list: the first page shows at once, later rows within the
+// interval without further calls, and at once when the scan ends or a header is clicked.
+#include "certstore/CertificateRow.h"
+#include "controls/EnhancedListCtrl.h"
+#include "gui/GuiTest.h"
+#include "report/CertificateListSetup.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include <string>
+
+namespace brackenfold {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kPageRows = 5;
+constexpr int kStreamedRows = 2000;
+constexpr int kBatch = 250;
+
+class StreamedRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnhancedListModel::s_nSortColumn = 0;
+        EnhancedListModel::s_nSortType = SORT_NONE;
+        EnhancedListModel::s_bSortAscending = true;
+        frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(0, 0), wxSize(760, 420));
+        list = new CEnhancedListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(740, 400));
+        for (int c = 0; c < kVisibleCertColumns; ++c)
+            list->InsertListColumn(c, kCertColumnSpecs[c].heading, kCertColumnSpecs[c].width);
+        list->EnableColorColumns();
+        list->InsertListColumn(COL_FINGERPRINT, kFingerprintHeading, 0);
+        list->LockHiddenColumn(COL_FINGERPRINT);
+        for (int c = 0; c < kVisibleCertColumns; ++c)
+            list->SetColumnType(c, kCertColumnSpecs[c].sortType);
+        frame->Show();
+        ASSERT_TRUE(test::PumpUntil([this] { return frame->IsShownOnScreen(); }, 2s));
+    }
+
+    void TearDown() override {
+        frame->Destroy();
+        test::Pump(20ms);
+    }
+
+    void Stream(int count, const std::string& subject = "Row") {
+        for (int i = 0; i < count; ++i) {
+            CertificateRow row;
+            row.storeName = "CA Certificates";
+            row.subject = subject + " " + std::to_string(list->Model().Rows().GetItemCount());
+            row.issueDate = "01/15/2020";
+            row.expiryDate = "01/14/2030";
+            AddCertificateToList(list->Model(), row);
+            if ((i + 1) % kBatch == 0 || i + 1 == count)
+                list->RowsStreamed();
+        }
+    }
+
+    int ModelRows() const { return list->Model().Rows().GetItemCount(); }
+
+    wxFrame* frame = nullptr;
+    CEnhancedListCtrl* list = nullptr;
+};
+
+TEST_F(StreamedRowsTest, FirstPageAtOnceTheRestWithinTheIntervalOrOnFlush) {
+    Stream(kPageRows);
+    EXPECT_EQ(list->GetItemCount(), kPageRows);
+
+    Stream(kStreamedRows);
+    EXPECT_TRUE(test::PumpUntil([&] { return list->GetItemCount() == ModelRows(); }, 2s));
+
+    Stream(kStreamedRows);
+    list->FlushStreamedRows();
+    EXPECT_EQ(list->GetItemCount(), ModelRows());
+    list->FlushStreamedRows();
+    EXPECT_EQ(list->GetItemCount(), ModelRows());
+}
+
+// The selected row sorts into the rows that wait for the interval: the click brings them
+// in first, so the selection can follow it.
+TEST_F(StreamedRowsTest, HeaderClickBringsWaitingRowsInBeforeTheSelectionMoves) {
+    Stream(1, "Aardvark");
+    Stream(kPageRows);
+    list->SelectRow(0, true);
+    Stream(kStreamedRows);
+
+    wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetId());
+    click.SetEventObject(list);
+    click.m_col = COL_SUBJECT;
+    list->GetEventHandler()->ProcessEvent(click);
+
+    ASSERT_EQ(list->GetItemCount(), ModelRows());
+    const int selected = list->GetFirstSelectedRow();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(list->GetItemText(selected, COL_SUBJECT), "Aardvark 0");
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
+}
+
+} // namespace
+} // namespace brackenfold
