@@ -1,0 +1,68 @@
+// The certificate file reader over any file contents, and for each certificate it finds
+// the field extraction and the row the store backend builds from it.
+#include "FuzzCheck.h"
+#include "Utf8Decode.h"
+#include "certstore/CertificateRow.h"
+#include "certstore/NameText.h"
+#include "certstore/posix/CertFileReader.h"
+#include "certstore/posix/CertificateFields.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace brackenfold::fuzz {
+namespace {
+
+constexpr std::string_view kPemBegin = "-----BEGIN ";
+// Any fixed moment will do: the row's colour is all it decides.
+constexpr FileTime kNow = 133'000'000'000'000'000;
+
+void CheckName(const std::optional<std::string>& name) {
+    if (!name)
+        return;
+    Check(name->size() <= kMaxNameBytes, "a name fits the row buffer");
+    Check(DecodeUtf8(*name).has_value(), "a name is UTF-8");
+}
+
+void CheckBlockPlace(ByteSpan file, const CertBlock& block, std::uint64_t& readUpTo) {
+    Check(block.length > 0 && block.offset >= readUpTo && block.length <= file.size() &&
+              block.offset <= file.size() - block.length,
+          "blocks lie inside the file, in order, without overlapping");
+    readUpTo = block.offset + block.length;
+    Check(!block.der.empty() && block.der.size() <= block.length, "a block holds its DER");
+    const auto* begin = file.data() + block.offset;
+    const bool isDer = block.der.data() == begin && block.der.size() == block.length;
+    const std::string_view text(reinterpret_cast<const char*>(begin), block.length);
+    Check(isDer || text.starts_with(kPemBegin), "a PEM block starts with its BEGIN line");
+}
+
+void ReadRow(CertificateFieldReader& fields, ByteSpan der) {
+    StoreCertificate certificate;
+    if (!fields.Read(der, certificate))
+        return;
+    CheckName(certificate.subjectName);
+    CheckName(certificate.issuerName);
+    const CertificateRow row = BuildCertificateRow("Root Certificates", certificate, kNow);
+    Check(!row.issueDate.empty() && !row.expiryDate.empty(), "a row has both dates");
+}
+
+} // namespace
+} // namespace brackenfold::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace brackenfold;
+    const ByteSpan file(data, size);
+    CertFileReader reader;
+    reader.Start(file);
+    // One field reader for the whole file, as the backend keeps one for a whole store.
+    CertificateFieldReader fields;
+    CertBlock block;
+    std::uint64_t readUpTo = 0;
+    while (reader.Next(block)) {
+        fuzz::CheckBlockPlace(file, block, readUpTo);
+        fuzz::ReadRow(fields, block.der);
+    }
+    fuzz::Check(!reader.Next(block), "the reader stays at its end");
+    return 0;
+}
