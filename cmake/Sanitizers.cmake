@@ -20,4 +20,10 @@ if(brackenfold_sanitize_flags)
     # Frame pointers give the reports whole stacks at little cost.
     add_compile_options(${brackenfold_sanitize_flags} -fno-omit-frame-pointer)
     add_link_options(${brackenfold_sanitize_flags})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # Instrumented at -O1, GCC 12 warns of maybe-uninitialized values inside libstdc++'s
+        # std::function and <regex> code that GoogleTest pulls in: false reports from its
+        # flow analysis. The normal build keeps the warning.
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
 endif()

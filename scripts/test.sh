@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; the window tests run in a
-# virtual X server. Then the sanitizer builds and the short fuzz runs
-# (scripts/sanitize.sh), unless BRACKENFOLD_QUICK=1; --sanitize asks for them whatever
-# BRACKENFOLD_QUICK says.
+# Installs what is missing, builds, runs every test (the window tests in a virtual X
+# server), and runs each benchmark once on a small corpus to show that it still works.
+#   --sanitize   then also the sanitizer builds and the short fuzz runs (scripts/sanitize.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sanitize=1
-[[ "${BRACKENFOLD_QUICK:-}" == 1 ]] && sanitize=0
+sanitize=0
 for argument in "$@"; do
     case $argument in
     --sanitize) sanitize=1 ;;
@@ -25,6 +23,7 @@ scripts/build.sh -DBRACKENFOLD_BUILD_BENCH=ON
     xvfb-run -a -s '-screen 0 1600x1200x24' \
         ctest --output-on-failure --timeout 300 -j "$(nproc)"
 )
+scripts/bench.sh --smoke
 if [[ $sanitize == 1 ]]; then
     scripts/sanitize.sh
 fi
