@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     libwxgtk3.2-dev libssl-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdg-utils python3 libxml2-utils chromium
+    xvfb xauth xdg-utils python3 libxml2-utils libxml2-dev chromium
     clang-14 libclang-rt-14-dev
 )
 if [[ "${BRACKENFOLD_EXTRA_PACKAGES:-}" != "" ]]; then
