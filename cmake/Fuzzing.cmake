@@ -15,6 +15,14 @@ if(BRACKENFOLD_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The fuzz targets' own checks and read-back code are left without coverage: the fuzzer is to
+# steer by the program's branches, not by those of the code that judges them.
+function(brackenfold_fuzz_checker target)
+    if(BRACKENFOLD_FUZZ)
+        target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
+endfunction()
+
 # brackenfold_add_fuzz_target(<name> <source> SEEDS <folder> REGRESSIONS <folder>)
 # source defines LLVMFuzzerTestOneInput; the replay tests need the fixture fuzz_seeds.
 function(brackenfold_add_fuzz_target name source)
@@ -22,6 +30,7 @@ function(brackenfold_add_fuzz_target name source)
     add_executable(${name} ${source})
     brackenfold_warnings(${name})
     target_link_libraries(${name} PRIVATE bf_fuzzsupport)
+    brackenfold_fuzz_checker(${name})
     if(BRACKENFOLD_FUZZ)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     else()

@@ -16,6 +16,9 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --parallel "$(nproc)" --target fuzz_seed_corpus "${targets[@]}"
 "$build/tests/fuzz/fuzz_seed_corpus" "$build/seeds"
 
+# The report writers replace four files per input; on a disk file system each such rename
+# waits for the old file's blocks, so the temporary folders go to memory where it can.
+[[ -d /dev/shm && -w /dev/shm ]] && export TMPDIR=/dev/shm
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=()

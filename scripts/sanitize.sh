@@ -22,10 +22,12 @@ lap "asan"
 # runs only what was built.
 cmake --preset tsan >/dev/null
 thread_tests=$(ninja -C build-tsan -t targets all | cut -d: -f1 |
-    grep -E '^tests/(app|dispatch|update)/test_[a-z0-9_]+$|^tests/certstore/test_certscan$')
+    grep -E '^tests/(app|dispatch|update)/test_[a-z0-9_]+$|^tests/certstore/test_(certscan|decode_ahead)$')
 # shellcheck disable=SC2086 # one target per word
 cmake --build --preset tsan --parallel "$jobs" --target $thread_tests
-"${xvfb[@]}" ctest --preset tsan --timeout 300 -j "$jobs"
+# One test at a time: several tests bound how long a close may take, and ThreadSanitizer
+# already slows every thread several times over.
+"${xvfb[@]}" ctest --preset tsan --timeout 300
 lap "tsan"
 
 scripts/fuzz.sh "${BRACKENFOLD_FUZZ_SECONDS:-60}"

@@ -1,5 +1,6 @@
 // The certificate file reader over any file contents, and for each certificate it finds
 // the field extraction and the row the store backend builds from it.
+#include "CertNamesOracle.h"
 #include "FuzzCheck.h"
 #include "Utf8Decode.h"
 #include "certstore/CertificateRow.h"
@@ -37,14 +38,32 @@ void CheckBlockPlace(ByteSpan file, const CertBlock& block, std::uint64_t& readU
     Check(isDer || text.starts_with(kPemBegin), "a PEM block starts with its BEGIN line");
 }
 
+// "MM/DD/YYYY": a certificate's dates lie within years 0 to 9999.
+bool IsCertDate(std::string_view text) {
+    constexpr std::string_view kShape = "00/00/0000";
+    if (text.size() != kShape.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == '/' ? text[i] != '/' : !digit)
+            return false;
+    }
+    return true;
+}
+
 void ReadRow(CertificateFieldReader& fields, ByteSpan der) {
     StoreCertificate certificate;
     if (!fields.Read(der, certificate))
         return;
     CheckName(certificate.subjectName);
     CheckName(certificate.issuerName);
+    const OpenSslNames judged = OpenSslDisplayNames(der);
+    Check(!judged.subject || certificate.subjectName == judged.subject,
+          "the subject's display name is the one OpenSSL's decoding gives");
+    Check(!judged.issuer || certificate.issuerName == judged.issuer,
+          "the issuer's display name is the one OpenSSL's decoding gives");
     const CertificateRow row = BuildCertificateRow("Root Certificates", certificate, kNow);
-    Check(!row.issueDate.empty() && !row.expiryDate.empty(), "a row has both dates");
+    Check(IsCertDate(row.issueDate) && IsCertDate(row.expiryDate), "a row's dates are dates");
 }
 
 } // namespace

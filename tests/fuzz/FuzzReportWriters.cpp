@@ -62,7 +62,7 @@ struct Workspace {
     EnhancedListModel list;
 };
 
-constexpr std::size_t kReportCount = 4;
+constexpr std::ptrdiff_t kReportCount = 4;
 
 void CheckHtml(const std::string& page, const std::vector<InputRow>& rows) {
     const auto cells = ReadHtmlReportCells(page);
