@@ -60,32 +60,16 @@ std::size_t ListRowStore::Encode(std::span<const std::string_view> cells) {
     return at;
 }
 
-ListRowStore::CellEnd ListRowStore::EndOf(const Row& row, int cell) const {
-    CellEnd end = 0;
-    std::memcpy(&end, m_buffer.data() + row.at + static_cast<std::size_t>(cell) * sizeof end,
-                sizeof end);
-    return end;
-}
-
 std::size_t ListRowStore::RowBytes(const Row& row) const {
     const std::size_t ends = static_cast<std::size_t>(row.cells) * sizeof(CellEnd);
-    return row.cells == 0 ? 0 : ends + EndOf(row, row.cells - 1);
-}
-
-std::string_view ListRowStore::CellOf(const Row& row, int column) const {
-    if (column < 0 || column >= row.cells)
-        return {};
-    const CellEnd begin = column == 0 ? 0 : EndOf(row, column - 1);
-    const CellEnd end = EndOf(row, column);
-    const std::size_t text = row.at + static_cast<std::size_t>(row.cells) * sizeof(CellEnd);
-    return std::string_view(m_buffer).substr(text + begin, end - begin);
+    return row.cells == 0 ? 0 : ends + CellsOf(row).EndAt(row.cells - 1);
 }
 
 std::vector<std::string> ListRowStore::CopyCells(const Row& row) const {
     std::vector<std::string> cells;
     cells.reserve(static_cast<std::size_t>(row.cells));
     for (int column = 0; column < row.cells; ++column)
-        cells.emplace_back(CellOf(row, column));
+        cells.emplace_back(CellsOf(row)[column]);
     return cells;
 }
 
@@ -132,7 +116,7 @@ void ListRowStore::DeleteAllItems() {
 std::string_view ListRowStore::GetItemText(int row, int column) const {
     if (!IsRow(row))
         return {};
-    return CellOf(m_rows[static_cast<std::size_t>(row)], column);
+    return CellsOf(m_rows[static_cast<std::size_t>(row)])[column];
 }
 
 bool ListRowStore::SetItemText(int row, int column, std::string_view text) {
@@ -161,19 +145,6 @@ bool ListRowStore::SetItemData(int row, std::intptr_t data) {
 
 int ListRowStore::GetItemImage(int row) const {
     return IsRow(row) ? m_rows[static_cast<std::size_t>(row)].image : -1;
-}
-
-void ListRowStore::ReadAhead(int row) const {
-#if defined(__GNUC__)
-    const char* at = m_buffer.data() + m_rows[static_cast<std::size_t>(row)].at;
-    constexpr std::size_t kCacheLine = 64;
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + kCacheLine);
-    __builtin_prefetch(at + 2 * kCacheLine);
-    __builtin_prefetch(at + 3 * kCacheLine);
-#else
-    (void)row;
-#endif
 }
 
 void ListRowStore::ApplyOrder(std::span<const int> order) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,7 +15,36 @@ namespace brackenfold {
 // cell ends, then the cells' bytes. A row costs no allocation of its own and any cell is
 // found in constant time. Cells past the last one stored read as empty.
 class ListRowStore {
+    using CellEnd = std::uint32_t;
+
 public:
+    // The cells of one row, each read without a call: for passes that read several cells
+    // of every row. Valid until the next change to any row.
+    class RowCells {
+    public:
+        std::string_view operator[](int column) const {
+            if (column < 0 || column >= m_cells)
+                return {};
+            const CellEnd begin = column == 0 ? 0 : EndAt(column - 1);
+            return {m_text + begin, EndAt(column) - begin};
+        }
+
+    private:
+        friend class ListRowStore;
+        RowCells(const char* ends, int cells)
+            : m_ends(ends), m_text(ends + static_cast<std::size_t>(cells) * sizeof(CellEnd)),
+              m_cells(cells) {}
+        CellEnd EndAt(int cell) const {
+            CellEnd end = 0;
+            std::memcpy(&end, m_ends + static_cast<std::size_t>(cell) * sizeof end, sizeof end);
+            return end;
+        }
+
+        const char* m_ends;
+        const char* m_text;
+        int m_cells;
+    };
+
     int GetColumnCount() const { return static_cast<int>(m_headings.size()); }
     const std::string& GetColumnHeading(int column) const;
     // Inserts a column at index (clamped to the column count); existing rows get an empty
@@ -41,6 +71,8 @@ public:
     // sort the rows' bytes no longer stand in row order; this reads ahead of the visit so
     // that a pass over all rows does not wait on memory at every row.
     template <typename Visit> void ForEachCell(int column, Visit visit) const;
+    // Calls visit(row, cells) for every row in row order, reading ahead as ForEachCell does.
+    template <typename Visit> void ForEachRow(Visit visit) const;
     bool SetItemText(int row, int column, std::string_view text);
 
     std::intptr_t GetItemData(int row) const;
@@ -52,8 +84,6 @@ public:
     void ApplyOrder(std::span<const int> order);
 
 private:
-    using CellEnd = std::uint32_t;
-
     struct Row {
         std::size_t at = 0; // where its cell ends start in m_buffer
         std::intptr_t itemData = 0;
@@ -63,8 +93,7 @@ private:
 
     bool IsRow(int row) const { return row >= 0 && row < GetItemCount(); }
     std::size_t RowBytes(const Row& row) const;
-    CellEnd EndOf(const Row& row, int cell) const;
-    std::string_view CellOf(const Row& row, int column) const;
+    RowCells CellsOf(const Row& row) const { return {m_buffer.data() + row.at, row.cells}; }
     // Appends the cells as a new row image at the end of the buffer; returns where it starts.
     std::size_t Encode(std::span<const std::string_view> cells);
     // Re-encodes a row from a changed copy of its cells; the old bytes become garbage.
@@ -83,13 +112,30 @@ private:
     std::size_t m_garbage = 0; // bytes of m_buffer no row uses any more
 };
 
-template <typename Visit> void ListRowStore::ForEachCell(int column, Visit visit) const {
+inline void ListRowStore::ReadAhead(int row) const {
+#if defined(__GNUC__)
+    const char* at = m_buffer.data() + m_rows[static_cast<std::size_t>(row)].at;
+    constexpr std::size_t kCacheLine = 64;
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + kCacheLine);
+    __builtin_prefetch(at + 2 * kCacheLine);
+    __builtin_prefetch(at + 3 * kCacheLine);
+#else
+    (void)row;
+#endif
+}
+
+template <typename Visit> void ListRowStore::ForEachRow(Visit visit) const {
     const int count = GetItemCount();
     for (int row = 0; row < count; ++row) {
         if (row + kReadAheadRows < count)
             ReadAhead(row + kReadAheadRows);
-        visit(row, CellOf(m_rows[static_cast<std::size_t>(row)], column));
+        visit(row, CellsOf(m_rows[static_cast<std::size_t>(row)]));
     }
+}
+
+template <typename Visit> void ListRowStore::ForEachCell(int column, Visit visit) const {
+    ForEachRow([&](int row, RowCells cells) { visit(row, cells[column]); });
 }
 
 } // namespace brackenfold

@@ -4,6 +4,8 @@
 #include "report/ReportWriters.h"
 #include "report/RowOutput.h"
 
+#include <array>
+
 namespace brackenfold {
 
 namespace {
@@ -11,26 +13,35 @@ namespace {
 constexpr std::string_view kKind = "CSV";
 constexpr std::string_view kHeader =
     "Cert Store Name,Cert Subject Name,Cert Issuer Name,Issue Date,Expiry Date\r\n";
+constexpr std::string_view kLineEnd = "\r\n";
 
 // Subject and issuer may hold commas and quotes, so they are quoted, doubling the quotes
 // inside; an empty name stays an empty field.
-void AppendNameField(std::string& line, std::string_view name) {
+char* WriteNameField(char* out, std::string_view name) {
     if (!name.empty())
-        AppendCsvQuoted(line, name);
-    line.push_back(',');
+        out = WriteCsvQuoted(out, name);
+    *out++ = ',';
+    return out;
 }
 
-void AppendRow(std::string& line, const ListRowStore& rows, int row) {
-    const auto cell = [&](int column) { return TrimWhiteSpace(rows.GetItemText(row, column)); };
+void WriteRow(RowChunk& chunk, ListRowStore::RowCells cells) {
+    std::array<std::string_view, kVisibleCertColumns> texts;
+    std::size_t most = kLineEnd.size();
+    for (int column = 0; column < kVisibleCertColumns; ++column) {
+        texts[static_cast<std::size_t>(column)] = TrimWhiteSpace(cells[column]);
+        most += EscapeRoom(texts[static_cast<std::size_t>(column)].size()) + 1;
+    }
+    const auto text = [&](int column) { return texts[static_cast<std::size_t>(column)]; };
     // The store names and dates are fixed texts without commas or quotes: written bare.
-    line.append(cell(COL_STORE));
-    line.push_back(',');
-    AppendNameField(line, cell(COL_SUBJECT));
-    AppendNameField(line, cell(COL_ISSUER));
-    line.append(cell(COL_ISSUE_DATE));
-    line.push_back(',');
-    line.append(cell(COL_EXPIRY_DATE));
-    line.append("\r\n");
+    char* out = chunk.Room(most);
+    out = PutText(out, text(COL_STORE));
+    *out++ = ',';
+    out = WriteNameField(out, text(COL_SUBJECT));
+    out = WriteNameField(out, text(COL_ISSUER));
+    out = PutText(out, text(COL_ISSUE_DATE));
+    *out++ = ',';
+    out = PutText(out, text(COL_EXPIRY_DATE));
+    chunk.Done(PutText(out, kLineEnd));
 }
 
 } // namespace
@@ -41,8 +52,8 @@ int ExportResultToCSVFile(const EnhancedListModel& list, const std::string& path
     if (!file.Open(path))
         return ReportNotCreated(context, kKind, path, file.Error());
     file.Append(kHeader);
-    const ListRowStore& rows = list.Rows();
-    AppendRows(file, rows, [&](std::string& text, int row) { AppendRow(text, rows, row); });
+    AppendRows(file, list.Rows(),
+               [](RowChunk& chunk, int, ListRowStore::RowCells cells) { WriteRow(chunk, cells); });
     if (!file.Commit())
         return ReportNotCreated(context, kKind, path, file.Error());
     return 1;

@@ -83,17 +83,25 @@ std::string_view RowStart(const EnhancedListModel& list, int row) {
     return row % 2 == 0 ? kEvenRow : kOddRow;
 }
 
-void AppendRow(std::string& text, const EnhancedListModel& list, int row) {
-    text.append(RowStart(list, row));
-    std::array<char, 16> index{};
-    const auto end = std::to_chars(index.data(), index.data() + index.size(), row + 1).ptr;
-    text.append(std::string_view("<td>"));
-    text.append(index.data(), end);
-    for (int column = 0; column < kVisibleCertColumns; ++column) {
-        text.append(std::string_view("</td><td>"));
-        AppendHtmlEscaped(text, CutUtf8(list.Rows().GetItemText(row, column), kHtmlCellBytes));
+constexpr std::string_view kIndexStart = "<td>";
+constexpr std::string_view kCellStart = "</td><td>";
+constexpr std::string_view kRowEnd = "</td></tr>";
+constexpr std::size_t kMostIndexDigits = 10;
+
+void WriteRow(RowChunk& chunk, const EnhancedListModel& list, int row,
+              ListRowStore::RowCells cells) {
+    const std::string_view start = RowStart(list, row);
+    std::array<std::string_view, kVisibleCertColumns> texts;
+    std::size_t most = start.size() + kIndexStart.size() + kMostIndexDigits + kRowEnd.size();
+    for (std::size_t column = 0; column < texts.size(); ++column) {
+        texts[column] = CutUtf8(cells[static_cast<int>(column)], kHtmlCellBytes);
+        most += kCellStart.size() + EscapeRoom(texts[column].size());
     }
-    text.append(std::string_view("</td></tr>"));
+    char* out = PutText(PutText(chunk.Room(most), start), kIndexStart);
+    out = std::to_chars(out, out + kMostIndexDigits, row + 1).ptr;
+    for (const auto text : texts)
+        out = WriteHtmlEscaped(PutText(out, kCellStart), text);
+    chunk.Done(PutText(out, kRowEnd));
 }
 
 // The banner file is looked after before the page's first byte, so that a browser opening
@@ -118,7 +126,9 @@ int ExportResultToFile(const EnhancedListModel& list, const std::string& path,
     file.Append(BannerLink(bannerPath));
     for (const auto piece : kTableStart)
         file.Append(piece);
-    AppendRows(file, list.Rows(), [&](std::string& text, int row) { AppendRow(text, list, row); });
+    AppendRows(file, list.Rows(), [&](RowChunk& chunk, int row, ListRowStore::RowCells cells) {
+        WriteRow(chunk, list, row, cells);
+    });
     file.Append(Footer());
     if (!file.Commit())
         return ReportNotCreated(context, kKind, path, file.Error());

@@ -1,7 +1,7 @@
 #include "report/ReportText.h"
 
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -97,8 +97,7 @@ constexpr bool IsMarkupChar(unsigned byte) {
     return byte == '&' || byte == '<' || byte == '>' || byte == '"' || byte == '\'';
 }
 
-// Bytes copied as they are: reports are mostly plain text, so the escapes copy runs of
-// these in one piece.
+// The ASCII bytes an XML text or comment takes as they are.
 constexpr ByteTable MakeTable(bool (*plain)(unsigned)) {
     ByteTable table{};
     for (unsigned byte = 0; byte < table.size(); ++byte)
@@ -106,7 +105,6 @@ constexpr ByteTable MakeTable(bool (*plain)(unsigned)) {
     return table;
 }
 
-constexpr ByteTable kHtmlPlain = MakeTable([](unsigned byte) { return !IsMarkupChar(byte); });
 constexpr ByteTable kXmlTextPlain = MakeTable([](unsigned byte) {
     return byte < 0x80 && !IsMarkupChar(byte) &&
            (byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r');
@@ -116,11 +114,8 @@ constexpr ByteTable kXmlCommentPlain = MakeTable([](unsigned byte) {
            (byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r');
 });
 
-// Copies text through, replacing what XML cannot hold with U+FFFD. Runs of plain bytes
-// and of whole, allowed UTF-8 characters are copied as they are; every other ASCII byte
-// goes to onSpecial.
-// Reports are mostly plain text, so the escapes look at eight bytes at a time and skip
-// every word in which no byte can need attention.
+// Reports are mostly plain text, so the escapes look at eight bytes at a time and copy
+// every word in which no byte can need attention as it is.
 using Word = std::uint64_t;
 constexpr Word kOnes = 0x0101010101010101ULL;
 constexpr Word kHighBits = kOnes * 0x80;
@@ -134,81 +129,107 @@ constexpr bool HasByte(Word word, unsigned char byte) {
     return HasByteBelow(word ^ (kOnes * byte), 1);
 }
 
-constexpr bool HasMarkup(Word word) {
+// The tests of a word are objects rather than functions, so that WriteFiltered inlines them.
+constexpr auto HasMarkup = [](Word word) {
     return HasByte(word, '&') || HasByte(word, '<') || HasByte(word, '>') || HasByte(word, '"') ||
            HasByte(word, '\'');
-}
+};
 
-constexpr bool MayNeedXmlWork(Word word) {
+constexpr auto MayNeedXmlWork = [](Word word) {
     constexpr unsigned kFirstPrintable = 0x20;
     return (word & kHighBits) != 0 || HasByteBelow(word, kFirstPrintable) || HasMarkup(word);
-}
+};
 
-constexpr bool MayNeedCommentWork(Word word) {
+constexpr auto MayNeedCommentWork = [](Word word) {
     constexpr unsigned kFirstPrintable = 0x20;
     return (word & kHighBits) != 0 || HasByteBelow(word, kFirstPrintable) || HasByte(word, '-');
+};
+
+constexpr auto MayNeedCsvWork = [](Word word) { return HasByte(word, '"'); };
+
+// The bytes of text from i, fewer than a word's, as a word that holds them first (in memory
+// order) and then spaces, which never need work. The text holds at least a word's bytes.
+Word TailWord(std::string_view text, std::size_t i) {
+    constexpr unsigned kBits = 8;
+    constexpr Word kSpaces = kOnes * ' ';
+    const unsigned done = static_cast<unsigned>(sizeof(Word) - (text.size() - i)) * kBits;
+    Word word = 0;
+    std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        return (word >> done) | (kSpaces << (sizeof(Word) * kBits - done));
+    else
+        return (word << done) | (kSpaces >> (sizeof(Word) * kBits - done));
 }
 
-// Eight bytes of text from i; past its end, spaces, which never need attention.
-Word LoadWord(std::string_view text, std::size_t i) {
-    Word word = kOnes * ' ';
-    std::memcpy(&word, text.data() + i, std::min(sizeof word, text.size() - i));
-    return word;
-}
-
-// The first place at or after i in a word that may need attention, or the text's end.
-template <typename MayNeedWork>
-std::size_t SkipPlainWords(std::string_view text, std::size_t i, MayNeedWork mayNeedWork) {
-    while (i < text.size() && !mayNeedWork(LoadWord(text, i)))
-        i += sizeof(Word);
-    return std::min(i, text.size());
-}
-
-template <typename MayNeedWork, typename OnSpecial>
-void AppendXmlChars(std::string& out, std::string_view text, const ByteTable& plain,
-                    MayNeedWork mayNeedWork, OnSpecial onSpecial) {
-    std::size_t run = 0;
+// Copies text to out: whole words in which mayNeedWork finds nothing as they are, every
+// other byte through writeAt(out, i), which writes what stands for the text from i and
+// returns how many of its bytes that took. Short texts are looked at byte by byte: padding
+// them into a word would make the load wait for the padding's stores.
+template <typename MayNeedWork, typename WriteAt>
+char* WriteFiltered(char* out, std::string_view text, MayNeedWork mayNeedWork, WriteAt writeAt) {
     std::size_t i = 0;
-    std::size_t wordEnd = 0;
-    while (i < text.size()) {
-        if (i >= wordEnd) {
-            i = SkipPlainWords(text, i, mayNeedWork);
-            wordEnd = i + sizeof(Word);
-            if (i >= text.size())
-                break;
-        }
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (plain[byte]) {
-            ++i;
+    while (text.size() - i >= sizeof(Word)) {
+        Word word = 0;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (!mayNeedWork(word)) {
+            std::memcpy(out, &word, sizeof word);
+            out += sizeof word;
+            i += sizeof word;
             continue;
         }
-        std::size_t length = 1;
-        bool keep = false;
-        if (byte >= 0x80) {
-            const DecodedChar decoded = DecodeUtf8(text.substr(i));
-            keep = decoded.length != 0 && IsXmlChar(decoded.code);
-            length = decoded.length == 0 ? 1 : decoded.length;
-        }
-        if (keep) {
-            i += length;
-            continue;
-        }
-        out.append(text.substr(run, i - run));
-        if (byte >= 0x80 || !IsXmlChar(byte))
-            out += kReplacementCharacter;
-        else
-            onSpecial(text[i]);
-        i += length;
-        run = i;
+        // A character may run past the word's end; the next word starts after it.
+        for (const std::size_t end = i + sizeof word; i < end;)
+            i += writeAt(out, i);
     }
-    out.append(text.substr(run));
+    if (i < text.size() && text.size() >= sizeof(Word)) {
+        const Word tail = TailWord(text, i);
+        if (!mayNeedWork(tail)) {
+            std::memcpy(out, &tail, sizeof tail);
+            return out + (text.size() - i);
+        }
+    }
+    while (i < text.size())
+        i += writeAt(out, i);
+    return out;
+}
+
+// Writes the character at text[i] if XML allows it, U+FFFD if it is not UTF-8 or not an
+// XML character, and hands plain ASCII bytes that the table does not pass to onSpecial.
+template <typename OnSpecial>
+std::size_t WriteXmlCharAt(char*& out, std::string_view text, std::size_t i, const ByteTable& plain,
+                           OnSpecial onSpecial) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (plain[byte]) {
+        *out++ = text[i];
+        return 1;
+    }
+    if (byte < 0x80) {
+        if (IsXmlChar(byte))
+            onSpecial(out, text[i]);
+        else
+            out = PutText(out, kReplacementCharacter);
+        return 1;
+    }
+    const DecodedChar decoded = DecodeUtf8(text.substr(i));
+    if (decoded.length == 0) {
+        out = PutText(out, kReplacementCharacter);
+        return 1;
+    }
+    out = IsXmlChar(decoded.code) ? PutText(out, text.substr(i, decoded.length))
+                                  : PutText(out, kReplacementCharacter);
+    return decoded.length;
+}
+
+// Makes room for the most an escape can write, lets write fill it and keeps what it wrote.
+template <typename Write> void AppendWritten(std::string& out, std::size_t most, Write write) {
+    const std::size_t old = out.size();
+    out.resize(old + most);
+    out.resize(static_cast<std::size_t>(write(out.data() + old) - out.data()));
 }
 
 } // namespace
 
-std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes)
-        return text;
+std::string_view CutLongUtf8(std::string_view text, std::size_t maxBytes) {
     // The byte at maxBytes is the first one dropped: if it continues a character, that
     // character started before it and goes too.
     std::size_t lead = maxBytes;
@@ -218,59 +239,64 @@ std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
     return text.substr(0, SequenceLength(text[lead]) > maxBytes - lead ? lead : maxBytes);
 }
 
-std::string_view TrimWhiteSpace(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
+char* WriteHtmlEscaped(char* out, std::string_view text) {
+    return WriteFiltered(out, text, HasMarkup, [&](char*& to, std::size_t i) {
+        const std::string_view entity = HtmlEntity(text[i]);
+        to = entity.empty() ? PutText(to, text.substr(i, 1)) : PutText(to, entity);
+        return std::size_t{1};
+    });
+}
+
+char* WriteXmlEscaped(char* out, std::string_view text) {
+    return WriteFiltered(out, text, MayNeedXmlWork, [&](char*& to, std::size_t i) {
+        return WriteXmlCharAt(to, text, i, kXmlTextPlain,
+                              [](char*& at, char c) { at = PutText(at, XmlEntity(c)); });
+    });
+}
+
+char* WriteCsvQuoted(char* out, std::string_view text) {
+    *out++ = '"';
+    out = WriteFiltered(out, text, MayNeedCsvWork, [&](char*& to, std::size_t i) {
+        if (text[i] == '"')
+            *to++ = '"';
+        *to++ = text[i];
+        return std::size_t{1};
+    });
+    *out++ = '"';
+    return out;
 }
 
 void AppendHtmlEscaped(std::string& out, std::string_view text) {
-    std::size_t run = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        i = SkipPlainWords(text, i, HasMarkup);
-        for (const auto end = std::min(i + sizeof(Word), text.size()); i < end; ++i) {
-            if (kHtmlPlain[static_cast<unsigned char>(text[i])])
-                continue;
-            out.append(text.substr(run, i - run));
-            out.append(HtmlEntity(text[i]));
-            run = i + 1;
-        }
-    }
-    out.append(text.substr(run));
+    AppendWritten(out, EscapeRoom(text.size()),
+                  [&](char* to) { return WriteHtmlEscaped(to, text); });
 }
 
 void AppendXmlEscaped(std::string& out, std::string_view text) {
-    AppendXmlChars(out, text, kXmlTextPlain, MayNeedXmlWork,
-                   [&](char c) { out.append(XmlEntity(c)); });
+    AppendWritten(out, EscapeRoom(text.size()),
+                  [&](char* to) { return WriteXmlEscaped(to, text); });
 }
 
 std::string XmlCommentText(std::string_view text) {
     std::string out;
-    AppendXmlChars(out, text, kXmlCommentPlain, MayNeedCommentWork, [&](char c) {
-        if (!out.empty() && out.back() == '-')
-            out.push_back(' ');
-        out.push_back(c);
+    AppendWritten(out, EscapeRoom(text.size() + 1), [&](char* start) {
+        // A hyphen after a hyphen, and at the end, gets a space before the comment's "-->".
+        const auto afterHyphen = [start](char* at) { return at > start && at[-1] == '-'; };
+        char* end = WriteFiltered(start, text, MayNeedCommentWork, [&](char*& to, std::size_t i) {
+            return WriteXmlCharAt(to, text, i, kXmlCommentPlain, [&](char*& at, char c) {
+                if (afterHyphen(at))
+                    *at++ = ' ';
+                *at++ = c;
+            });
+        });
+        if (afterHyphen(end))
+            *end++ = ' ';
+        return end;
     });
-    if (!out.empty() && out.back() == '-')
-        out.push_back(' ');
     return out;
 }
 
 void AppendCsvQuoted(std::string& out, std::string_view text) {
-    out.push_back('"');
-    std::size_t start = 0;
-    for (auto quote = text.find('"'); quote != std::string_view::npos;
-         quote = text.find('"', start)) {
-        out.append(text.substr(start, quote - start + 1));
-        out.push_back('"');
-        start = quote + 1;
-    }
-    out.append(text.substr(start));
-    out.push_back('"');
+    AppendWritten(out, EscapeRoom(text.size()), [&](char* to) { return WriteCsvQuoted(to, text); });
 }
 
 std::string FileUrlPath(std::string_view path) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,22 +13,50 @@ inline constexpr std::size_t kHtmlCellBytes = 999;
 inline constexpr std::size_t kXmlCellBytes = 9999;
 inline constexpr std::size_t kTextCellBytes = 9999;
 
+// CutUtf8 for a text longer than maxBytes.
+std::string_view CutLongUtf8(std::string_view text, std::size_t maxBytes);
+
 // The longest prefix of text within maxBytes that does not end inside a UTF-8 character.
 // Bytes that are not UTF-8 are cut at maxBytes exactly.
-std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
+inline std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
+    return text.size() <= maxBytes ? text : CutLongUtf8(text, maxBytes);
+}
 
 // Without leading and trailing space, tab, line feed, vertical tab, form feed and
 // carriage return.
-std::string_view TrimWhiteSpace(std::string_view text);
+inline std::string_view TrimWhiteSpace(std::string_view text) {
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Copies text to out, which has room for it; returns the end of the copy.
+inline char* PutText(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// The room the Write forms of the escapes below need at out for a text of textBytes: at
+// most six bytes for each byte (an entity such as "&quot;" for one character), and a word
+// more, as they copy whole words. They return the end of what they wrote.
+constexpr std::size_t EscapeRoom(std::size_t textBytes) {
+    constexpr std::size_t kMostBytesPerByte = 6;
+    return kMostBytesPerByte * textBytes + sizeof(std::uint64_t);
+}
 
 // & < > " ' as character references, so that no text can open a tag or leave an
 // attribute value.
 void AppendHtmlEscaped(std::string& out, std::string_view text);
+char* WriteHtmlEscaped(char* out, std::string_view text);
 
 // Character data for an XML 1.0 document declared UTF-8: & < > " ' as entity
 // references, and every byte sequence that is not UTF-8 or not an XML character (most
 // control characters) as U+FFFD, which XML has no other way to hold.
 void AppendXmlEscaped(std::string& out, std::string_view text);
+char* WriteXmlEscaped(char* out, std::string_view text);
 
 // Text that may stand inside an XML comment: the XML characters of AppendXmlEscaped with
 // illegal ones replaced, no "--" and no '-' at its end.
@@ -34,6 +64,7 @@ std::string XmlCommentText(std::string_view text);
 
 // One quoted CSV field: the text in double quotes, each quote inside doubled.
 void AppendCsvQuoted(std::string& out, std::string_view text);
+char* WriteCsvQuoted(char* out, std::string_view text);
 
 // A local path as the path of a file:// URL: bytes other than letters, digits, "-._~/"
 // percent-encoded, so that spaces, '#' or '?' in a folder name cannot change the address.

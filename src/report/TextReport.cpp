@@ -58,12 +58,19 @@ std::string Footer() {
     return text;
 }
 
-void AppendRow(std::string& text, const ListRowStore& rows, int row, std::string_view blockEnd) {
-    for (int column = 0; column < kVisibleCertColumns; ++column) {
-        text.append(kLabels[static_cast<std::size_t>(column)]);
-        text.append(CutUtf8(rows.GetItemText(row, column), kTextCellBytes));
+void WriteRow(RowChunk& chunk, ListRowStore::RowCells cells, std::string_view blockEnd) {
+    std::array<std::string_view, kVisibleCertColumns> texts;
+    std::size_t most = blockEnd.size();
+    for (std::size_t column = 0; column < texts.size(); ++column) {
+        texts[column] = CutUtf8(cells[static_cast<int>(column)], kTextCellBytes);
+        most += kLabels[column].size() + texts[column].size();
     }
-    text.append(blockEnd);
+    char* out = chunk.Room(most);
+    ForEachColumn<kVisibleCertColumns>([&](auto column) {
+        out = PutText(out, kLabels[column]);
+        out = PutText(out, texts[column]);
+    });
+    chunk.Done(PutText(out, blockEnd));
 }
 
 } // namespace
@@ -75,9 +82,9 @@ int ExportResultToTextFile(const EnhancedListModel& list, const std::string& pat
         return ReportNotCreated(context, kKind, path, file.Error());
     file.Append(Header());
     const std::string blockEnd = BlockEnd();
-    const ListRowStore& rows = list.Rows();
-    AppendRows(file, rows,
-               [&](std::string& text, int row) { AppendRow(text, rows, row, blockEnd); });
+    AppendRows(file, list.Rows(), [&](RowChunk& chunk, int, ListRowStore::RowCells cells) {
+        WriteRow(chunk, cells, blockEnd);
+    });
     file.Append(Footer());
     if (!file.Commit())
         return ReportNotCreated(context, kKind, path, file.Error());

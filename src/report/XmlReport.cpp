@@ -44,13 +44,21 @@ std::string Preamble() {
     return text;
 }
 
-void AppendRow(std::string& text, const ListRowStore& rows, int row) {
-    for (int column = 0; column < kVisibleCertColumns; ++column) {
-        const Element& element = kElements[static_cast<std::size_t>(column)];
-        text.append(element.start);
-        AppendXmlEscaped(text, CutUtf8(rows.GetItemText(row, column), kXmlCellBytes));
-        text.append(element.end);
+void WriteRow(RowChunk& chunk, ListRowStore::RowCells cells) {
+    std::array<std::string_view, kVisibleCertColumns> texts;
+    std::size_t most = 0;
+    for (std::size_t column = 0; column < texts.size(); ++column) {
+        texts[column] = CutUtf8(cells[static_cast<int>(column)], kXmlCellBytes);
+        most += kElements[column].start.size() + EscapeRoom(texts[column].size()) +
+                kElements[column].end.size();
     }
+    char* out = chunk.Room(most);
+    ForEachColumn<kVisibleCertColumns>([&](auto column) {
+        out = PutText(out, kElements[column].start);
+        out = WriteXmlEscaped(out, texts[column]);
+        out = PutText(out, kElements[column].end);
+    });
+    chunk.Done(out);
 }
 
 } // namespace
@@ -61,8 +69,8 @@ int ExportResultToXMLFile(const EnhancedListModel& list, const std::string& path
     if (!file.Open(path))
         return ReportNotCreated(context, kKind, path, file.Error());
     file.Append(Preamble());
-    const ListRowStore& rows = list.Rows();
-    AppendRows(file, rows, [&](std::string& text, int row) { AppendRow(text, rows, row); });
+    AppendRows(file, list.Rows(),
+               [](RowChunk& chunk, int, ListRowStore::RowCells cells) { WriteRow(chunk, cells); });
     file.Append(kRootEnd);
     if (!file.Commit())
         return ReportNotCreated(context, kKind, path, file.Error());

@@ -53,7 +53,7 @@ TEST(ReportTextEscapes, EscapeExactlyTheSpecialCharacters) {
     EXPECT_EQ(TrimWhiteSpace(" \t\r\n\v\fa b\f\v\n\r\t "), "a b");
 }
 
-// The escapes skip eight bytes at a time; a special byte must be found wherever it stands
+// The escapes copy eight bytes at a time; a special byte must be found wherever it stands
 // in a word, in the last partial word, and next to multibyte characters.
 TEST(ReportTextEscapes, FindSpecialBytesAtEveryPlaceOfAWord) {
     const std::array<std::pair<char, std::string_view>, 6> specials{{{'<', "&lt;"},
@@ -78,6 +78,11 @@ TEST(ReportTextEscapes, FindSpecialBytesAtEveryPlaceOfAWord) {
                 AppendXmlEscaped(xml, text);
                 const std::string xmlEntity = special == '\'' ? "&apos;" : std::string(entity);
                 EXPECT_EQ(xml, text.substr(0, split) + xmlEntity + text.substr(split + 1));
+                std::string csv;
+                AppendCsvQuoted(csv, text);
+                const std::string doubled = special == '"' ? "\"\"" : std::string(1, special);
+                EXPECT_EQ(csv,
+                          '"' + text.substr(0, split) + doubled + text.substr(split + 1) + '"');
             }
         }
     }
