@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test (the window tests in a virtual X
-# server), and runs each benchmark once on a small corpus to show that it still works.
-#   --sanitize   then also the sanitizer builds and the short fuzz runs (scripts/sanitize.sh)
+# server), runs each benchmark once on a small corpus to show that it still works, then the
+# sanitizer builds and the short fuzz runs (scripts/sanitize.sh). This is what CI runs.
+#   --quick   stops after the benchmarks: no sanitizer builds, no fuzzing
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sanitize=0
+sanitize=1
 for argument in "$@"; do
     case $argument in
-    --sanitize) sanitize=1 ;;
+    --quick) sanitize=0 ;;
     *)
-        echo "usage: scripts/test.sh [--sanitize]" >&2
+        echo "usage: scripts/test.sh [--quick]" >&2
         exit 2
         ;;
     esac
 done
+started=$SECONDS
 
 scripts/deps.sh
 scripts/build.sh -DBRACKENFOLD_BUILD_BENCH=ON
@@ -24,6 +26,8 @@ scripts/build.sh -DBRACKENFOLD_BUILD_BENCH=ON
         ctest --output-on-failure --timeout 300 -j "$(nproc)"
 )
 scripts/bench.sh --smoke
+echo "== build, tests and benchmarks: $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
 if [[ $sanitize == 1 ]]; then
     scripts/sanitize.sh
 fi
+echo "== everything: $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"

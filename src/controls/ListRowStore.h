@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -27,6 +28,12 @@ public:
                 return {};
             const CellEnd begin = column == 0 ? 0 : EndAt(column - 1);
             return {m_text + begin, EndAt(column) - begin};
+        }
+        // The texts of the first `columns` cells back to back, as they are stored: a pass
+        // that looks for bytes needing attention can look at a whole row at once.
+        std::string_view Leading(int columns) const {
+            const int cells = std::min(columns, m_cells);
+            return {m_text, cells <= 0 ? 0 : EndAt(cells - 1)};
         }
 
     private:

@@ -16,10 +16,15 @@ constexpr std::string_view kHeader =
 constexpr std::string_view kLineEnd = "\r\n";
 
 // Subject and issuer may hold commas and quotes, so they are quoted, doubling the quotes
-// inside; an empty name stays an empty field.
-char* WriteNameField(char* out, std::string_view name) {
-    if (!name.empty())
+// inside (where the row may hold one); an empty name stays an empty field.
+char* WriteNameField(char* out, std::string_view name, bool mayHoldQuote) {
+    if (!name.empty() && mayHoldQuote) {
         out = WriteCsvQuoted(out, name);
+    } else if (!name.empty()) {
+        *out++ = '"';
+        out = PutText(out, name);
+        *out++ = '"';
+    }
     *out++ = ',';
     return out;
 }
@@ -36,8 +41,9 @@ void WriteRow(RowChunk& chunk, ListRowStore::RowCells cells) {
     char* out = chunk.Room(most);
     out = PutText(out, text(COL_STORE));
     *out++ = ',';
-    out = WriteNameField(out, text(COL_SUBJECT));
-    out = WriteNameField(out, text(COL_ISSUER));
+    const bool mayHoldQuote = MayNeedCsvQuoteDoubling(cells.Leading(kVisibleCertColumns));
+    out = WriteNameField(out, text(COL_SUBJECT), mayHoldQuote);
+    out = WriteNameField(out, text(COL_ISSUER), mayHoldQuote);
     out = PutText(out, text(COL_ISSUE_DATE));
     *out++ = ',';
     out = PutText(out, text(COL_EXPIRY_DATE));

@@ -25,7 +25,13 @@ inline std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
 // Without leading and trailing space, tab, line feed, vertical tab, form feed and
 // carriage return.
 inline std::string_view TrimWhiteSpace(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    // One test per byte: a bit for each of the six characters.
+    constexpr std::uint64_t kSpaces = (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') |
+                                      (1ULL << '\v') | (1ULL << '\f') | (1ULL << '\r');
+    const auto isSpace = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= ' ' && ((kSpaces >> byte) & 1) != 0;
+    };
     while (!text.empty() && isSpace(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back()))
@@ -33,10 +39,25 @@ inline std::string_view TrimWhiteSpace(std::string_view text) {
     return text;
 }
 
-// Copies text to out, which has room for it; returns the end of the copy.
+// Copies text to out, which has room for it; returns the end of the copy. Cells are short,
+// so a text of one to four words is copied here, a word at a time and the last word
+// overlapping the one before, rather than through a library call.
 inline char* PutText(char* out, std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
+    using Word = std::uint64_t;
+    constexpr std::size_t kMostWords = 4;
+    const std::size_t size = text.size();
+    if (size < sizeof(Word) || size > kMostWords * sizeof(Word)) {
+        std::memcpy(out, text.data(), size);
+        return out + size;
+    }
+    Word word = 0;
+    for (std::size_t i = 0; i + sizeof(Word) < size; i += sizeof(Word)) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        std::memcpy(out + i, &word, sizeof word);
+    }
+    std::memcpy(&word, text.data() + size - sizeof word, sizeof word);
+    std::memcpy(out + size - sizeof word, &word, sizeof word);
+    return out + size;
 }
 
 // The room the Write forms of the escapes below need at out for a text of textBytes: at
@@ -46,6 +67,12 @@ constexpr std::size_t EscapeRoom(std::size_t textBytes) {
     constexpr std::size_t kMostBytesPerByte = 6;
     return kMostBytesPerByte * textBytes + sizeof(std::uint64_t);
 }
+
+// Whether the escapes below might change anything in text (false: they would copy it as it
+// is). Rows are mostly plain, and a whole row is judged at once faster than cell by cell.
+bool MayNeedHtmlEscaping(std::string_view text);
+bool MayNeedXmlEscaping(std::string_view text);
+bool MayNeedCsvQuoteDoubling(std::string_view text);
 
 // & < > " ' as character references, so that no text can open a tag or leave an
 // attribute value.

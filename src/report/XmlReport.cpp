@@ -53,9 +53,10 @@ void WriteRow(RowChunk& chunk, ListRowStore::RowCells cells) {
                 kElements[column].end.size();
     }
     char* out = chunk.Room(most);
+    const bool plain = !MayNeedXmlEscaping(cells.Leading(kVisibleCertColumns));
     ForEachColumn<kVisibleCertColumns>([&](auto column) {
         out = PutText(out, kElements[column].start);
-        out = WriteXmlEscaped(out, texts[column]);
+        out = plain ? PutText(out, texts[column]) : WriteXmlEscaped(out, texts[column]);
         out = PutText(out, kElements[column].end);
     });
     chunk.Done(out);

@@ -170,5 +170,29 @@ TEST_F(ReportWriters, CsvQuotesEveryNonEmptyNameAndDoublesItsQuotes) {
     EXPECT_EQ(text, expected);
 }
 
+// Rows are judged plain or not as a whole; a special character must be escaped in whichever
+// cell it stands, in short rows and long ones.
+TEST_F(ReportWriters, EscapeASpecialCharacterInAnyCellOfARow) {
+    const std::string special = "a<b\"c";
+    for (const std::string filler : {"x", "a plain text of some length"}) {
+        for (int column = 0; column < kVisibleCertColumns; ++column) {
+            std::array<std::string, kVisibleCertColumns> cells;
+            cells.fill(filler);
+            cells[static_cast<std::size_t>(column)] = special;
+            const RowSpec row{cells[0], cells[1], cells[2], cells[3], cells[4]};
+            const auto list = MakeList({row, {filler, filler, filler, filler, filler}});
+            const bool quoted = column == COL_SUBJECT || column == COL_ISSUER;
+            EXPECT_NE(Write(FormatNamed("html"), list).find("<td>a&lt;b&quot;c</td>"),
+                      std::string::npos)
+                << column << filler;
+            EXPECT_NE(Write(FormatNamed("xml"), list).find(">a&lt;b&quot;c</"), std::string::npos)
+                << column << filler;
+            const std::string field = quoted ? "\"a<b\"\"c\"" : special;
+            EXPECT_NE(Write(FormatNamed("csv"), list).find(field), std::string::npos)
+                << column << filler;
+        }
+    }
+}
+
 } // namespace
 } // namespace brackenfold
