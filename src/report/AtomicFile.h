@@ -19,7 +19,9 @@ namespace brackenfold {
 // as /dev/stdout, a pipe) cannot be replaced and is written in place.
 class AtomicFile {
 public:
-    static constexpr std::size_t kBufferBytes = 64 * 1024;
+    // Reports of many rows go out in few large writes: each write costs the file system a
+    // fixed amount, which with 64 KiB pieces was a fifth of the time of a large report.
+    static constexpr std::size_t kBufferBytes = 1024 * 1024;
 
     explicit AtomicFile(FileOps& ops);
     ~AtomicFile();

@@ -29,10 +29,12 @@ constexpr std::array<Writer, 4> kWriters{{
     {"CSV", ExportResultToCSVFile},
 }};
 
-// Enough rows that every report takes several buffer flushes.
+// Enough rows that every report, even the CSV one of some 75 bytes a row, takes more than
+// three buffer flushes.
 EnhancedListModel BigList() {
+    constexpr std::size_t kRows = 3 * AtomicFile::kBufferBytes / 64;
     std::vector<test::RowSpec> rows;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < static_cast<int>(kRows); ++i)
         rows.push_back({"CA Certificates", "Subject number " + std::to_string(i), "Some issuer",
                         "01/15/2020", "01/14/2030", i % 7 == 0});
     return test::MakeList(rows);

@@ -70,7 +70,7 @@ private:
     }
 };
 
-// Enough rows that every report takes several buffer flushes.
+// Enough rows that the short writes below cut every report into many pieces.
 EnhancedListModel BigList() {
     std::vector<test::RowSpec> rows;
     for (int i = 0; i < 2000; ++i)
