@@ -25,7 +25,7 @@ public:
     public:
         std::string_view operator[](int column) const {
             if (column < 0 || column >= m_cells)
-                return {};
+                return {m_text, 0};
             const CellEnd begin = column == 0 ? 0 : EndAt(column - 1);
             return {m_text + begin, EndAt(column) - begin};
         }

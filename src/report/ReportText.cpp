@@ -203,6 +203,8 @@ char* WriteFiltered(char* out, std::string_view text, MayNeedWork mayNeedWork, W
 template <typename MayNeedWork>
 bool MayNeedAnyWork(std::string_view text, MayNeedWork mayNeedWork) {
     Word word = kOnes * ' ';
+    if (text.empty())
+        return false;
     if (text.size() < sizeof(Word)) {
         std::memcpy(&word, text.data(), text.size());
         return mayNeedWork(word);

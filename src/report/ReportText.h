@@ -46,6 +46,8 @@ inline char* PutText(char* out, std::string_view text) {
     using Word = std::uint64_t;
     constexpr std::size_t kMostWords = 4;
     const std::size_t size = text.size();
+    if (size == 0) // an empty view may hold no pointer at all
+        return out;
     if (size < sizeof(Word) || size > kMostWords * sizeof(Word)) {
         std::memcpy(out, text.data(), size);
         return out + size;
