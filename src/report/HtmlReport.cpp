@@ -100,9 +100,10 @@ void WriteRow(RowChunk& chunk, const EnhancedListModel& list, int row,
     char* out = PutText(PutText(chunk.Room(most), start), kIndexStart);
     out = std::to_chars(out, out + kMostIndexDigits, row + 1).ptr;
     const bool plain = !MayNeedHtmlEscaping(cells.Leading(kVisibleCertColumns));
-    for (const auto text : texts)
-        out = plain ? PutText(PutText(out, kCellStart), text)
-                    : WriteHtmlEscaped(PutText(out, kCellStart), text);
+    for (const auto text : texts) {
+        out = PutText(out, kCellStart);
+        out = plain ? PutText(out, text) : WriteHtmlEscaped(out, text);
+    }
     chunk.Done(PutText(out, kRowEnd));
 }
 

@@ -283,37 +283,30 @@ std::string_view CutLongUtf8(std::string_view text, std::size_t maxBytes) {
     return text.substr(0, SequenceLength(text[lead]) > maxBytes - lead ? lead : maxBytes);
 }
 
+// Rows of sixteen bytes or more are looked at a block at a time where the processor can.
+bool MayNeedHtmlEscaping(std::string_view text) {
 #if defined(__SSE2__)
-bool MayNeedHtmlEscaping(std::string_view text) {
-    if (text.size() < sizeof(__m128i))
-        return MayNeedAnyWork(text, HasMarkup);
-    return HasAnyByte16<false, '&', '<', '>', '"', '\''>(text);
-}
-
-bool MayNeedXmlEscaping(std::string_view text) {
-    if (text.size() < sizeof(__m128i))
-        return MayNeedAnyWork(text, MayNeedXmlWork);
-    return HasAnyByte16<true, '&', '<', '>', '"', '\''>(text);
-}
-
-bool MayNeedCsvQuoteDoubling(std::string_view text) {
-    if (text.size() < sizeof(__m128i))
-        return MayNeedAnyWork(text, MayNeedCsvWork);
-    return HasAnyByte16<false, '"'>(text);
-}
-#else
-bool MayNeedHtmlEscaping(std::string_view text) {
+    if (text.size() >= sizeof(__m128i))
+        return HasAnyByte16<false, '&', '<', '>', '"', '\''>(text);
+#endif
     return MayNeedAnyWork(text, HasMarkup);
 }
 
 bool MayNeedXmlEscaping(std::string_view text) {
+#if defined(__SSE2__)
+    if (text.size() >= sizeof(__m128i))
+        return HasAnyByte16<true, '&', '<', '>', '"', '\''>(text);
+#endif
     return MayNeedAnyWork(text, MayNeedXmlWork);
 }
 
 bool MayNeedCsvQuoteDoubling(std::string_view text) {
+#if defined(__SSE2__)
+    if (text.size() >= sizeof(__m128i))
+        return HasAnyByte16<false, '"'>(text);
+#endif
     return MayNeedAnyWork(text, MayNeedCsvWork);
 }
-#endif
 
 char* WriteHtmlEscaped(char* out, std::string_view text) {
     return WriteFiltered(out, text, HasMarkup, [&](char*& to, std::size_t i) {
