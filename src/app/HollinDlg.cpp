@@ -1,6 +1,7 @@
 #include "app/HollinDlg.h"
 
 #include "app/Artwork.h"
+#include "app/CertificateListColumns.h"
 #include "app/ControlIds.h"
 #include "app/DialogScanWindow.h"
 #include "app/DialogUnits.h"
@@ -10,7 +11,6 @@
 #include "controls/EnhancedListCtrl.h"
 #include "controls/ShadePainting.h"
 #include "controls/StaticHyperLink.h"
-#include "report/CertificateListSetup.h"
 #include "sysinfo/OSDescription.h"
 
 #include <brackenfold/BuildSettings.h>
@@ -115,13 +115,7 @@ void CHollinDlg::OnInitDialog() {
 }
 
 void CHollinDlg::InitControls() {
-    for (int c = 0; c < kVisibleCertColumns; ++c)
-        m_listCerts->InsertListColumn(c, kCertColumnSpecs[c].heading, kCertColumnSpecs[c].width);
-    m_listCerts->EnableColorColumns();
-    m_listCerts->InsertListColumn(COL_FINGERPRINT, kFingerprintHeading, 0);
-    m_listCerts->LockHiddenColumn(COL_FINGERPRINT);
-    for (int c = 0; c < kVisibleCertColumns; ++c)
-        m_listCerts->SetColumnType(c, kCertColumnSpecs[c].sortType);
+    SetUpCertificateColumns(*m_listCerts);
     constexpr int kListHeaderHeight = 28;
     m_listCerts->SetSortArrow(0, true);
     m_listCerts->SetHeaderHeight(kListHeaderHeight);

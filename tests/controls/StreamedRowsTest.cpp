@@ -1,9 +1,9 @@
 // Rows a scan streams into the list: the first page shows at once, later rows within the
 // interval without further calls, and at once when the scan ends or a header is clicked.
+#include "app/CertificateListColumns.h"
 #include "certstore/CertificateRow.h"
 #include "controls/EnhancedListCtrl.h"
 #include "gui/GuiTest.h"
-#include "report/CertificateListSetup.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -27,13 +27,7 @@ protected:
         EnhancedListModel::s_bSortAscending = true;
         frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(0, 0), wxSize(760, 420));
         list = new CEnhancedListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(740, 400));
-        for (int c = 0; c < kVisibleCertColumns; ++c)
-            list->InsertListColumn(c, kCertColumnSpecs[c].heading, kCertColumnSpecs[c].width);
-        list->EnableColorColumns();
-        list->InsertListColumn(COL_FINGERPRINT, kFingerprintHeading, 0);
-        list->LockHiddenColumn(COL_FINGERPRINT);
-        for (int c = 0; c < kVisibleCertColumns; ++c)
-            list->SetColumnType(c, kCertColumnSpecs[c].sortType);
+        SetUpCertificateColumns(*list);
         frame->Show();
         ASSERT_TRUE(test::PumpUntil([this] { return frame->IsShownOnScreen(); }, 2s));
     }
