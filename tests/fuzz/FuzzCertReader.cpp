@@ -1,16 +1,21 @@
 // The certificate file reader over any file contents, and for each certificate it finds
-// the field extraction and the row the store backend builds from it.
+// the field extraction and the row the store backend builds from it. The same file read as
+// a stream, in reads of a size the input picks, must give the same blocks.
 #include "CertNamesOracle.h"
 #include "FuzzCheck.h"
 #include "Utf8Decode.h"
 #include "certstore/CertificateRow.h"
 #include "certstore/NameText.h"
 #include "certstore/posix/CertFileReader.h"
+#include "certstore/posix/CertFileStream.h"
 #include "certstore/posix/CertificateFields.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace brackenfold::fuzz {
 namespace {
@@ -66,6 +71,36 @@ void ReadRow(CertificateFieldReader& fields, ByteSpan der) {
     Check(IsCertDate(row.issueDate) && IsCertDate(row.expiryDate), "a row's dates are dates");
 }
 
+struct FoundBlock {
+    std::uint64_t offset;
+    std::uint64_t length;
+    std::vector<std::uint8_t> der;
+    bool operator==(const FoundBlock&) const = default;
+};
+
+FoundBlock Keep(const CertBlock& block) {
+    return {block.offset, block.length, {block.der.begin(), block.der.end()}};
+}
+
+std::vector<FoundBlock> ReadStreamed(ByteSpan file) {
+    // Reads that the input's first byte sizes, so that every block boundary falls across
+    // the end of some read.
+    const std::size_t step = file.empty() ? 1 : 1 + file[0] % 61;
+    std::size_t handedOut = 0;
+    CertFileStream stream(CertFileStreamLimits{step, 1 << 20});
+    stream.Start([&](std::uint8_t* data, std::size_t size) -> std::optional<std::size_t> {
+        const std::size_t count = std::min({size, step, file.size() - handedOut});
+        std::memcpy(data, file.data() + handedOut, count);
+        handedOut += count;
+        return count;
+    });
+    std::vector<FoundBlock> found;
+    CertBlock block;
+    while (stream.Next(block))
+        found.push_back(Keep(block));
+    return found;
+}
+
 } // namespace
 } // namespace brackenfold::fuzz
 
@@ -78,10 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CertificateFieldReader fields;
     CertBlock block;
     std::uint64_t readUpTo = 0;
+    std::vector<fuzz::FoundBlock> found;
     while (reader.Next(block)) {
         fuzz::CheckBlockPlace(file, block, readUpTo);
         fuzz::ReadRow(fields, block.der);
+        found.push_back(fuzz::Keep(block));
     }
     fuzz::Check(!reader.Next(block), "the reader stays at its end");
+    fuzz::Check(fuzz::ReadStreamed(file) == found, "a stream gives the blocks of the whole file");
     return 0;
 }

@@ -37,6 +37,12 @@ void CertFileReader::Start(ByteSpan file) {
     }
 }
 
+void CertFileReader::StartPem(ByteSpan text) {
+    m_file = text;
+    m_position = 0;
+    m_mode = Mode::Pem;
+}
+
 bool CertFileReader::Next(CertBlock& block) {
     switch (m_mode) {
     case Mode::Der:

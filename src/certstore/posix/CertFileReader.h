@@ -21,6 +21,8 @@ class CertFileReader {
 public:
     // The bytes of one file; they must stay in place while this reads them.
     void Start(ByteSpan file);
+    // Bytes known to be PEM text: a piece of a file, read without looking for DER.
+    void StartPem(ByteSpan text);
     [[nodiscard]] bool Next(CertBlock& block);
 
 private:

@@ -1,7 +1,5 @@
 #include "certstore/posix/StoreFiles.h"
 
-#include "common/UniqueFd.h"
-
 #include <dirent.h>
 
 #include <algorithm>
@@ -42,14 +40,12 @@ std::optional<std::size_t> ReadAll(int fd, const PosixFileOps& ops, std::uint8_t
                                    std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = ops.read(fd, data + done, size - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
+        const auto got = ReadSome(fd, ops, data + done, size - done);
+        if (!got)
             return std::nullopt;
-        if (got == 0)
+        if (*got == 0)
             break;
-        done += static_cast<std::size_t>(got);
+        done += *got;
     }
     return done;
 }
@@ -70,28 +66,44 @@ std::vector<std::string> ListStoreFileNames(const std::string& directory) {
     return names;
 }
 
-std::optional<FileContents> ReadStoreFile(const std::string& path, const PosixFileOps& ops,
-                                          std::vector<std::uint8_t>& buffer) {
+std::optional<OpenedStoreFile> OpenStoreFile(const std::string& path, const PosixFileOps& ops) {
     // Checked before opening, so that a FIFO or a device is never opened at all, and again
     // on the open descriptor, in case the name was swapped in between.
     struct stat before {};
     if (::stat(path.c_str(), &before) != 0 || !IsReadableRegular(before))
         return std::nullopt;
-    UniqueFd fd(ops.openRead(path.c_str()));
-    if (!fd.valid())
+    OpenedStoreFile file{UniqueFd(ops.openRead(path.c_str()))};
+    if (!file.fd.valid())
         return std::nullopt;
-    FileContents contents;
-    if (::fstat(fd.get(), &contents.info) != 0 || !IsReadableRegular(contents.info) ||
-        !SameFile(before, contents.info))
+    if (::fstat(file.fd.get(), &file.info) != 0 || !IsReadableRegular(file.info) ||
+        !SameFile(before, file.info))
         return std::nullopt;
-    const auto size = static_cast<std::size_t>(contents.info.st_size);
+    return file;
+}
+
+std::optional<std::size_t> ReadSome(int fd, const PosixFileOps& ops, std::uint8_t* data,
+                                    std::size_t size) {
+    while (true) {
+        const ssize_t got = ops.read(fd, data, size);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            return std::nullopt;
+    }
+}
+
+std::optional<FileContents> ReadStoreFile(const std::string& path, const PosixFileOps& ops,
+                                          std::vector<std::uint8_t>& buffer) {
+    const auto file = OpenStoreFile(path, ops);
+    if (!file)
+        return std::nullopt;
+    const auto size = static_cast<std::size_t>(file->info.st_size);
     if (buffer.size() < size)
         buffer.resize(size);
-    const auto read = ReadAll(fd.get(), ops, buffer.data(), size);
+    const auto read = ReadAll(file->fd.get(), ops, buffer.data(), size);
     if (!read)
         return std::nullopt;
-    contents.size = *read;
-    return contents;
+    return FileContents{*read, file->info};
 }
 
 } // namespace brackenfold
