@@ -35,6 +35,8 @@ public:
             const int cells = std::min(columns, m_cells);
             return {m_text, cells <= 0 ? 0 : EndAt(cells - 1)};
         }
+        // Just past the row's last cell: every byte from a cell up to here may be read.
+        const char* TextEnd() const { return m_text + (m_cells <= 0 ? 0 : EndAt(m_cells - 1)); }
 
     private:
         friend class ListRowStore;

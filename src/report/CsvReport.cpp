@@ -16,14 +16,16 @@ constexpr std::string_view kHeader =
 constexpr std::string_view kLineEnd = "\r\n";
 
 // Subject and issuer may hold commas and quotes, so they are quoted, doubling the quotes
-// inside (where the row may hold one); an empty name stays an empty field.
-char* WriteNameField(char* out, std::string_view name, bool mayHoldQuote) {
-    if (!name.empty() && mayHoldQuote) {
-        out = WriteCsvQuoted(out, name);
-    } else if (!name.empty()) {
-        *out++ = '"';
-        out = PutText(out, name);
-        *out++ = '"';
+// inside; an empty name stays an empty field.
+char* WriteNameField(char* out, std::string_view name, const char* rowEnd) {
+    if (!name.empty()) {
+        if (char* plainEnd = PutPlainCell<SpecialBytes<false, '"'>>(out + 1, name, rowEnd)) {
+            *out = '"';
+            out = plainEnd;
+            *out++ = '"';
+        } else {
+            out = WriteCsvQuoted(out, name);
+        }
     }
     *out++ = ',';
     return out;
@@ -31,22 +33,22 @@ char* WriteNameField(char* out, std::string_view name, bool mayHoldQuote) {
 
 void WriteRow(RowChunk& chunk, ListRowStore::RowCells cells) {
     std::array<std::string_view, kVisibleCertColumns> texts;
-    std::size_t most = kLineEnd.size();
+    std::size_t most = kLineEnd.size() + kCellBlock;
     for (int column = 0; column < kVisibleCertColumns; ++column) {
         texts[static_cast<std::size_t>(column)] = TrimWhiteSpace(cells[column]);
         most += EscapeRoom(texts[static_cast<std::size_t>(column)].size()) + 1;
     }
     const auto text = [&](int column) { return texts[static_cast<std::size_t>(column)]; };
+    const char* rowEnd = cells.TextEnd();
     // The store names and dates are fixed texts without commas or quotes: written bare.
     char* out = chunk.Room(most);
-    out = PutText(out, text(COL_STORE));
+    out = PutCell(out, text(COL_STORE), rowEnd);
     *out++ = ',';
-    const bool mayHoldQuote = MayNeedCsvQuoteDoubling(cells.Leading(kVisibleCertColumns));
-    out = WriteNameField(out, text(COL_SUBJECT), mayHoldQuote);
-    out = WriteNameField(out, text(COL_ISSUER), mayHoldQuote);
-    out = PutText(out, text(COL_ISSUE_DATE));
+    out = WriteNameField(out, text(COL_SUBJECT), rowEnd);
+    out = WriteNameField(out, text(COL_ISSUER), rowEnd);
+    out = PutCell(out, text(COL_ISSUE_DATE), rowEnd);
     *out++ = ',';
-    out = PutText(out, text(COL_EXPIRY_DATE));
+    out = PutCell(out, text(COL_EXPIRY_DATE), rowEnd);
     chunk.Done(PutText(out, kLineEnd));
 }
 

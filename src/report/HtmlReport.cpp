@@ -83,6 +83,8 @@ std::string_view RowStart(const EnhancedListModel& list, int row) {
     return row % 2 == 0 ? kEvenRow : kOddRow;
 }
 
+using HtmlMarkup = SpecialBytes<false, '&', '<', '>', '"', '\''>;
+
 constexpr std::string_view kIndexStart = "<td>";
 constexpr std::string_view kCellStart = "</td><td>";
 constexpr std::string_view kRowEnd = "</td></tr>";
@@ -92,17 +94,19 @@ void WriteRow(RowChunk& chunk, const EnhancedListModel& list, int row,
               ListRowStore::RowCells cells) {
     const std::string_view start = RowStart(list, row);
     std::array<std::string_view, kVisibleCertColumns> texts;
-    std::size_t most = start.size() + kIndexStart.size() + kMostIndexDigits + kRowEnd.size();
+    std::size_t most =
+        start.size() + kIndexStart.size() + kMostIndexDigits + kRowEnd.size() + kCellBlock;
     for (std::size_t column = 0; column < texts.size(); ++column) {
         texts[column] = CutUtf8(cells[static_cast<int>(column)], kHtmlCellBytes);
         most += kCellStart.size() + EscapeRoom(texts[column].size());
     }
     char* out = PutText(PutText(chunk.Room(most), start), kIndexStart);
     out = std::to_chars(out, out + kMostIndexDigits, row + 1).ptr;
-    const bool plain = !MayNeedHtmlEscaping(cells.Leading(kVisibleCertColumns));
+    const char* rowEnd = cells.TextEnd();
     for (const auto text : texts) {
         out = PutText(out, kCellStart);
-        out = plain ? PutText(out, text) : WriteHtmlEscaped(out, text);
+        char* plainEnd = PutPlainCell<HtmlMarkup>(out, text, rowEnd);
+        out = plainEnd != nullptr ? plainEnd : WriteHtmlEscaped(out, text);
     }
     chunk.Done(PutText(out, kRowEnd));
 }

@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace brackenfold {
 
 namespace {
@@ -198,45 +194,6 @@ char* WriteFiltered(char* out, std::string_view text, MayNeedWork mayNeedWork, W
     return out;
 }
 
-// Whether any byte of text may need work. The last word may overlap the one before: looking
-// at a byte twice changes nothing here.
-template <typename MayNeedWork>
-bool MayNeedAnyWork(std::string_view text, MayNeedWork mayNeedWork) {
-    Word word = kOnes * ' ';
-    if (text.empty())
-        return false;
-    if (text.size() < sizeof(Word)) {
-        std::memcpy(&word, text.data(), text.size());
-        return mayNeedWork(word);
-    }
-    for (std::size_t i = 0; i < text.size(); i += sizeof(Word)) {
-        std::memcpy(&word, text.data() + std::min(i, text.size() - sizeof word), sizeof word);
-        if (mayNeedWork(word))
-            return true;
-    }
-    return false;
-}
-
-#if defined(__SSE2__)
-// The same sixteen bytes at a time, for a text of at least sixteen: any byte equal to one of
-// Bytes, or with BelowSpace any byte under 0x20 or over 0x7F (a signed comparison catches
-// both).
-template <bool BelowSpace, char... Bytes> bool HasAnyByte16(std::string_view text) {
-    constexpr std::size_t kBlock = sizeof(__m128i);
-    for (std::size_t i = 0; i < text.size(); i += kBlock) {
-        const __m128i block = _mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(text.data() + std::min(i, text.size() - kBlock)));
-        __m128i hit = _mm_setzero_si128();
-        if constexpr (BelowSpace)
-            hit = _mm_cmplt_epi8(block, _mm_set1_epi8(' '));
-        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)))), ...);
-        if (_mm_movemask_epi8(hit) != 0)
-            return true;
-    }
-    return false;
-}
-#endif
-
 // Writes the character at text[i] if XML allows it, U+FFFD if it is not UTF-8 or not an
 // XML character, and hands plain ASCII bytes that the table does not pass to onSpecial.
 template <typename OnSpecial>
@@ -281,31 +238,6 @@ std::string_view CutLongUtf8(std::string_view text, std::size_t maxBytes) {
            IsContinuationByte(static_cast<unsigned char>(text[lead])))
         --lead;
     return text.substr(0, SequenceLength(text[lead]) > maxBytes - lead ? lead : maxBytes);
-}
-
-// Rows of sixteen bytes or more are looked at a block at a time where the processor can.
-bool MayNeedHtmlEscaping(std::string_view text) {
-#if defined(__SSE2__)
-    if (text.size() >= sizeof(__m128i))
-        return HasAnyByte16<false, '&', '<', '>', '"', '\''>(text);
-#endif
-    return MayNeedAnyWork(text, HasMarkup);
-}
-
-bool MayNeedXmlEscaping(std::string_view text) {
-#if defined(__SSE2__)
-    if (text.size() >= sizeof(__m128i))
-        return HasAnyByte16<true, '&', '<', '>', '"', '\''>(text);
-#endif
-    return MayNeedAnyWork(text, MayNeedXmlWork);
-}
-
-bool MayNeedCsvQuoteDoubling(std::string_view text) {
-#if defined(__SSE2__)
-    if (text.size() >= sizeof(__m128i))
-        return HasAnyByte16<false, '"'>(text);
-#endif
-    return MayNeedAnyWork(text, MayNeedCsvWork);
 }
 
 char* WriteHtmlEscaped(char* out, std::string_view text) {

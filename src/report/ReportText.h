@@ -70,12 +70,6 @@ constexpr std::size_t EscapeRoom(std::size_t textBytes) {
     return kMostBytesPerByte * textBytes + sizeof(std::uint64_t);
 }
 
-// Whether the escapes below might change anything in text (false: they would copy it as it
-// is). Rows are mostly plain, and a whole row is judged at once faster than cell by cell.
-bool MayNeedHtmlEscaping(std::string_view text);
-bool MayNeedXmlEscaping(std::string_view text);
-bool MayNeedCsvQuoteDoubling(std::string_view text);
-
 // & < > " ' as character references, so that no text can open a tag or leave an
 // attribute value.
 void AppendHtmlEscaped(std::string& out, std::string_view text);

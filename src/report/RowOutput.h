@@ -2,11 +2,20 @@
 
 #include "controls/ListRowStore.h"
 #include "report/AtomicFile.h"
+#include "report/ReportText.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brackenfold {
 
@@ -48,6 +57,60 @@ private:
     std::string m_bytes;
     std::size_t m_used = 0;
 };
+
+// Most cells are short: one that fits in kCellBlock bytes is copied as a block of that
+// size, when the row holds that many bytes from the cell on, in one copy whose cost does not
+// depend on the cell's length. The bytes copied past the cell are written over by what
+// follows, so a row's room needs kCellBlock bytes more than it keeps.
+inline constexpr std::size_t kCellBlock = 64;
+
+inline char* PutCell(char* out, std::string_view cell, const char* rowEnd) {
+    if (cell.size() <= kCellBlock && rowEnd - cell.data() >= std::ptrdiff_t{kCellBlock}) {
+        std::memcpy(out, cell.data(), kCellBlock);
+        return out + cell.size();
+    }
+    return PutText(out, cell);
+}
+
+// The bytes that keep a cell from being copied as it is: Bytes, and with Controls also every
+// byte under 0x20 or over 0x7F (a signed comparison catches both).
+template <bool Controls, char... Bytes> struct SpecialBytes {
+    static bool In(char c) {
+        return (Controls && static_cast<signed char>(c) < ' ') || ((c == Bytes) || ...);
+    }
+#if defined(__SSE2__)
+    static __m128i In(__m128i block) {
+        __m128i hit = Controls ? _mm_cmplt_epi8(block, _mm_set1_epi8(' ')) : _mm_setzero_si128();
+        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)))), ...);
+        return hit;
+    }
+#endif
+};
+
+// Copies a cell as PutCell does when it holds none of the Special bytes, and returns the end
+// of the copy; nullptr when it holds one, for the caller to write it another way. The test
+// is made on the bytes of the copy itself, so a plain cell is read once.
+template <typename Special>
+inline char* PutPlainCell(char* out, std::string_view cell, const char* rowEnd) {
+#if defined(__SSE2__)
+    constexpr std::size_t kVector = sizeof(__m128i);
+    if (cell.size() <= kCellBlock && rowEnd - cell.data() >= std::ptrdiff_t{kCellBlock}) {
+        std::uint64_t found = 0;
+        for (std::size_t i = 0; i < kCellBlock; i += kVector) {
+            const __m128i block =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell.data() + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), block);
+            const auto hits = static_cast<unsigned>(_mm_movemask_epi8(Special::In(block)));
+            found |= static_cast<std::uint64_t>(hits) << i;
+        }
+        const std::uint64_t inCell = cell.empty() ? 0 : ~std::uint64_t{0} >> (64 - cell.size());
+        return (found & inCell) == 0 ? out + cell.size() : nullptr;
+    }
+#endif
+    if (std::any_of(cell.begin(), cell.end(), [](char c) { return Special::In(c); }))
+        return nullptr;
+    return PutText(out, cell);
+}
 
 // Calls visit(column) for columns 0 to Columns - 1, each column a compile-time constant
 // (std::integral_constant), so that the fixed texts around each cell are copied with sizes

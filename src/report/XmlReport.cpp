@@ -44,19 +44,23 @@ std::string Preamble() {
     return text;
 }
 
+// Markup, and the bytes that may not be XML characters or not UTF-8.
+using XmlSpecial = SpecialBytes<true, '&', '<', '>', '"', '\''>;
+
 void WriteRow(RowChunk& chunk, ListRowStore::RowCells cells) {
     std::array<std::string_view, kVisibleCertColumns> texts;
-    std::size_t most = 0;
+    std::size_t most = kCellBlock;
     for (std::size_t column = 0; column < texts.size(); ++column) {
         texts[column] = CutUtf8(cells[static_cast<int>(column)], kXmlCellBytes);
         most += kElements[column].start.size() + EscapeRoom(texts[column].size()) +
                 kElements[column].end.size();
     }
     char* out = chunk.Room(most);
-    const bool plain = !MayNeedXmlEscaping(cells.Leading(kVisibleCertColumns));
+    const char* rowEnd = cells.TextEnd();
     ForEachColumn<kVisibleCertColumns>([&](auto column) {
         out = PutText(out, kElements[column].start);
-        out = plain ? PutText(out, texts[column]) : WriteXmlEscaped(out, texts[column]);
+        char* plainEnd = PutPlainCell<XmlSpecial>(out, texts[column], rowEnd);
+        out = plainEnd != nullptr ? plainEnd : WriteXmlEscaped(out, texts[column]);
         out = PutText(out, kElements[column].end);
     });
     chunk.Done(out);
