@@ -50,7 +50,12 @@ class Table:
         self.rows.append((goal, label, value, baseline, ratio, limit, holds))
 
     def absolute(self, goal, label, value, limit, unit):
-        holds = "n/a" if value is None else ("yes" if value <= limit else "NO")
+        if value is None:
+            holds = "n/a"
+        elif limit is None:
+            holds = "(info)"
+        else:
+            holds = "yes" if value <= limit else "NO"
         self.rows.append((goal, f"{label} ({unit})", value, None, None, limit, holds))
 
     def print(self):
@@ -102,14 +107,17 @@ def main():
 
     for count in counts:
         key = f"{count}.single."
+        # The per-row goal is set for 100,000 rows: at fewer, the toolkit's fixed allocations
+        # spread over fewer rows and say little about what a row costs.
+        row_limit = 400 if int(count) >= 100000 else None
         text = get(key + "row_text_bytes")
         heap = get(key + "row_heap_bytes")
         if text is not None and heap is not None:
-            table.absolute("5 memory", f"list heap per row beyond its {text:.0f} bytes of text, {int(count):,}", heap - text, 400, "bytes")
+            table.absolute("5 memory", f"list heap per row beyond its {text:.0f} bytes of text, {int(count):,}", heap - text, row_limit, "bytes")
         rows = get(key + "window_rows")
         before, after = get(key + "window_rss_before_kb"), get(key + "window_hwm_after_kb")
         if rows and before is not None and after is not None and text is not None:
-            table.absolute("5 memory", f"window peak growth per row beyond its text, {int(count):,}", (after - before) * 1024 / rows - text, 400, "bytes")
+            table.absolute("5 memory", f"window peak growth per row beyond its text, {int(count):,}", (after - before) * 1024 / rows - text, row_limit, "bytes")
         peak, start = get(key + "list_peak_kb"), get(key + "version_peak_kb")
         if peak is not None and start is not None:
             table.absolute("5 memory", f"--list peak growth over start, {int(count):,} (streams: no row is kept)", (peak - start) / 1024, 64, "MiB")

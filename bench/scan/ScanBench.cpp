@@ -103,7 +103,23 @@ Child RunProgram(const std::string& program, std::vector<std::string> args,
     return child;
 }
 
+// A spawned child's peak resident size counts the memory of this process at the spawn (the
+// kernel carries the peak across the exec), so the program runs before this one has grown.
+// The first run warms the file cache and is not counted.
+void RunProgramFigures(const std::string& dataHome, const std::string& program, int runs) {
+    Figure("version_peak_kb",
+           static_cast<double>(RunProgram(program, {"--version"}, dataHome).peakKb));
+    (void)RunProgram(program, {"--list"}, dataHome);
+    std::vector<Child> lists;
+    for (int i = 0; i < runs; ++i)
+        lists.push_back(RunProgram(program, {"--list"}, dataHome));
+    std::sort(lists.begin(), lists.end(), [](auto& a, auto& b) { return a.ms < b.ms; });
+    Figure("list_ms", lists[lists.size() / 2].ms);
+    Figure("list_peak_kb", static_cast<double>(lists[lists.size() / 2].peakKb));
+}
+
 int Run(const std::string& dataHome, const std::string& program, int runs) {
+    RunProgramFigures(dataHome, program, runs);
     const auto storesRoot = std::filesystem::path(dataHome) / "brackenfold" / "stores";
     const auto files = CorpusFiles(storesRoot);
     LoopResult loop;
@@ -137,14 +153,6 @@ int Run(const std::string& dataHome, const std::string& program, int runs) {
     Figure("row_text_bytes", rows == 0 ? 0 : static_cast<double>(text) / static_cast<double>(rows));
     Figure("row_heap_bytes", perRow);
 
-    std::vector<Child> lists;
-    for (int i = 0; i < runs; ++i)
-        lists.push_back(RunProgram(program, {"--list"}, dataHome));
-    std::sort(lists.begin(), lists.end(), [](auto& a, auto& b) { return a.ms < b.ms; });
-    Figure("list_ms", lists[lists.size() / 2].ms);
-    Figure("list_peak_kb", static_cast<double>(lists[lists.size() / 2].peakKb));
-    Figure("version_peak_kb",
-           static_cast<double>(RunProgram(program, {"--version"}, dataHome).peakKb));
     return 0;
 }
 
