@@ -10,6 +10,21 @@ namespace {
 
 // What every piece after the first starts with, the line ending before it included.
 constexpr std::string_view kPieceStart = "\n-----BEGIN ";
+constexpr std::string_view kBegin = kPieceStart.substr(1);
+
+// text.find(kPieceStart, from), looking for the rare BEGIN rather than the line ending that
+// stands on every line.
+std::size_t FindPieceStart(std::string_view text, std::size_t from) {
+    for (std::size_t at = from + 1; at < text.size();) {
+        const std::size_t begin = text.find(kBegin, at);
+        if (begin == text.npos)
+            break;
+        if (text[begin - 1] == '\n')
+            return begin - 1;
+        at = begin + 1;
+    }
+    return text.npos;
+}
 
 } // namespace
 
@@ -102,7 +117,7 @@ bool CertFileStream::NextPiece() {
 std::optional<std::size_t> CertFileStream::FindPieceEnd() {
     const std::size_t from = std::max(m_searchFrom, m_begin);
     const std::string_view text(reinterpret_cast<const char*>(m_buffer.data()), m_filled);
-    const std::size_t found = from < m_filled ? text.find(kPieceStart, from) : text.npos;
+    const std::size_t found = FindPieceStart(text, from);
     if (found != text.npos) {
         m_searchFrom = found + 1;
         return found + 1;
