@@ -3,6 +3,7 @@
 #include "artwork/Pictures.h"
 #include "controls/ShadeButton.h"
 
+#include <thread>
 #include <wx/bitmap.h>
 #include <wx/iconbndl.h>
 
@@ -18,5 +19,11 @@ namespace brackenfold {
 [[nodiscard]] ShadeButtonIcons MakeButtonIcons(art::ButtonIcon icon);
 // The 24 x 24 certificate shown on every list row.
 [[nodiscard]] wxBitmap MakeRowIconBitmap();
+
+// Draws the banner, the program icons and the button icons, which the main window needs
+// before it first shows, on a thread of their own: started before the toolkit, the drawing takes a
+// second core while the toolkit starts, and the window then finds the pictures done (or waits for
+// the rest). Only the pictures are made there; they become bitmaps on the main thread.
+[[nodiscard]] std::jthread DrawWindowPicturesAhead();
 
 } // namespace brackenfold

@@ -1,9 +1,14 @@
 #include "app/HollinApp.h"
 
+#include "app/Artwork.h"
 #include "app/HollinDlg.h"
 #include "certstore/posix/PosixStoreServices.h"
 
 namespace brackenfold {
+
+// The application object exists before the toolkit starts, which is the earliest moment to
+// begin drawing.
+CHollinApp::CHollinApp() : m_picturesAhead(DrawWindowPicturesAhead()) {}
 
 bool CHollinApp::OnInit() {
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <thread>
 #include <wx/app.h>
 
 namespace brackenfold {
@@ -7,7 +8,12 @@ namespace brackenfold {
 // Shows the main window modally; the process ends when it closes.
 class CHollinApp : public wxApp {
 public:
+    CHollinApp();
     bool OnInit() override;
+
+private:
+    // Draws the window's first pictures while the toolkit starts (see Artwork.h).
+    std::jthread m_picturesAhead;
 };
 
 } // namespace brackenfold

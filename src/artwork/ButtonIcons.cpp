@@ -55,7 +55,11 @@ void DrawScan(Canvas& canvas, bool hover) {
             const double d = std::hypot(x - lens.x, y - lens.y);
             return d >= s * 0.19 && d <= s * 0.26;
         },
-        rim);
+        [&](double x, double y) {
+            const double d = std::hypot(x - lens.x, y - lens.y);
+            return std::max(s * 0.19 - d, d - s * 0.26);
+        },
+        [rim](double, double) { return rim; });
 }
 
 void DrawDelete(Canvas& canvas, bool hover) {

@@ -1,5 +1,6 @@
 #include "artwork/Canvas.h"
 
+#include <array>
 #include <limits>
 
 namespace brackenfold::art {
@@ -18,8 +19,16 @@ Colour Unpack(std::uint32_t v) {
             static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 24)};
 }
 
+// Rounds half away from zero and clamps to 0..255, as std::lround followed by a clamp would,
+// without the library call: every blended pixel rounds four channels.
 std::uint8_t ToChannel(double value) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+    constexpr double kHalf = 0.5;
+    if (!(value > 0.0)) // also NaN, which lround turns into the smallest long
+        return 0;
+    if (value >= kChannelMax - kHalf)
+        return 255;
+    const int whole = static_cast<int>(value);
+    return static_cast<std::uint8_t>(value - whole >= kHalf ? whole + 1 : whole);
 }
 
 Box BoundsOf(const std::vector<Point>& points, double margin) {
@@ -32,6 +41,70 @@ Box BoundsOf(const std::vector<Point>& points, double margin) {
         box.bottom = std::max(box.bottom, p.y + margin);
     }
     return box;
+}
+
+Box Widened(const Box& box, double margin) {
+    return {box.left - margin, box.top - margin, box.right + margin, box.bottom + margin};
+}
+
+bool Contains(const Box& box, double x, double y) {
+    return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+}
+
+// Signed distance from (x, y) to the box's outline, negative inside; outside it is at most
+// the true distance, which is all an edge test needs.
+double EdgeOfBox(const Box& box, double x, double y) {
+    return std::max({box.left - x, x - box.right, box.top - y, y - box.bottom});
+}
+
+// From the point of the segment a-b nearest to p, to p.
+Point OffsetFromSegment(Point p, Point a, Point b) {
+    const double vx = b.x - a.x;
+    const double vy = b.y - a.y;
+    const double length2 = vx * vx + vy * vy;
+    double t = 0.0;
+    if (length2 > 0.0)
+        t = std::clamp(((p.x - a.x) * vx + (p.y - a.y) * vy) / length2, 0.0, 1.0);
+    return {p.x - (a.x + t * vx), p.y - (a.y + t * vy)};
+}
+
+// Squared, to leave the square root to the few points that need it.
+double SquaredDistanceToSegment(Point p, Point a, Point b) {
+    const Point d = OffsetFromSegment(p, a, b);
+    return d.x * d.x + d.y * d.y;
+}
+
+// DistanceToSegment(p, a, b) <= radius, with std::hypot (a slow library call) asked only
+// when the squared distance is too close to call.
+bool WithinDistance(Point p, Point a, Point b, double radius) {
+    constexpr double kTooClose = 1e-9;
+    const Point d = OffsetFromSegment(p, a, b);
+    const double distance2 = d.x * d.x + d.y * d.y;
+    const double radius2 = radius * radius;
+    if (distance2 < radius2 * (1 - kTooClose))
+        return true;
+    if (distance2 > radius2 * (1 + kTooClose))
+        return false;
+    return std::hypot(d.x, d.y) <= radius;
+}
+
+// Whether the side from a to b crosses the line at height y, and where.
+bool Crosses(Point a, Point b, double y) {
+    return (a.y > y) != (b.y > y);
+}
+
+double CrossingX(Point a, Point b, double y) {
+    return (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x;
+}
+
+// Where the polygon's outline crosses the line at height y, in ascending order.
+void Crossings(const std::vector<Point>& points, double y, std::vector<double>& xs) {
+    xs.clear();
+    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+        if (Crosses(points[i], points[j], y))
+            xs.push_back(CrossingX(points[i], points[j], y));
+    }
+    std::sort(xs.begin(), xs.end());
 }
 
 } // namespace
@@ -56,6 +129,12 @@ void Canvas::Blend(int x, int y, Colour colour, double coverage) {
                        static_cast<std::size_t>(x)];
     const Colour under = Unpack(pixel);
     const double top = colour.alpha / kChannelMax * std::clamp(coverage, 0.0, 1.0);
+    if (top <= 0.0) // nothing to add: the pixel would be worked out to what it is
+        return;
+    if (top >= 1.0) { // solid colour over the whole pixel: nothing of the old shows
+        pixel = Pack(colour);
+        return;
+    }
     const double bottom = under.alpha / kChannelMax * (1.0 - top);
     const double alpha = top + bottom;
     if (alpha <= 0.0)
@@ -73,7 +152,8 @@ void Canvas::FillRect(const Box& box, Colour colour) {
         [&](double x, double y) {
             return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
         },
-        colour);
+        [&](double x, double y) { return EdgeOfBox(box, x, y); },
+        [colour](double, double) { return colour; });
 }
 
 void Canvas::FillRoundRect(const Box& box, double radius, Colour colour) {
@@ -85,7 +165,12 @@ void Canvas::FillRoundRect(const Box& box, double radius, Colour colour) {
             return x >= box.left && x < box.right && y >= box.top && y < box.bottom &&
                    std::hypot(x - cx, y - cy) <= radius;
         },
-        colour);
+        [&](double x, double y) {
+            const double cx = std::clamp(x, box.left + radius, box.right - radius);
+            const double cy = std::clamp(y, box.top + radius, box.bottom - radius);
+            return std::max(EdgeOfBox(box, x, y), std::hypot(x - cx, y - cy) - radius);
+        },
+        [colour](double, double) { return colour; });
 }
 
 void Canvas::FillDisc(Point centre, double radius, Colour colour) {
@@ -106,41 +191,112 @@ void Canvas::FillEllipse(Point centre, double radiusX, double radiusY, double an
             const double v = (dy * c - dx * s) / radiusY;
             return u * u + v * v <= 1.0;
         },
-        colour);
+        // A step of one pixel changes the scaled radius by at most 1 / the shorter radius.
+        [&](double x, double y) {
+            const double dx = x - centre.x;
+            const double dy = y - centre.y;
+            const double u = (dx * c + dy * s) / radiusX;
+            const double v = (dy * c - dx * s) / radiusY;
+            return (std::sqrt(u * u + v * v) - 1.0) * std::min(radiusX, radiusY);
+        },
+        [colour](double, double) { return colour; });
 }
 
 void Canvas::StrokePolyline(const std::vector<Point>& points, double width, Colour colour) {
     if (points.empty())
         return;
     const double radius = width / 2;
-    // Long strokes have many segments, and most samples lie far from most of them: each
-    // segment's widened box turns those away before any distance is worked out.
+    const auto paint = [colour](double, double) { return colour; };
+    if (points.size() == 1) {
+        const Point dot = points[0];
+        FillShape(
+            BoundsOf(points, radius),
+            [&](double x, double y) { return std::hypot(x - dot.x, y - dot.y) <= radius; },
+            [&](double x, double y) { return std::hypot(x - dot.x, y - dot.y) - radius; }, paint);
+        return;
+    }
+    // Long strokes have many segments, and most pixels lie far from most of them: a pixel
+    // looks only at the segments whose box, widened by the stroke and a pixel, holds its
+    // centre, and samples only when the stroke's edge passes through it.
     std::vector<Box> reach;
-    for (std::size_t i = 1; i < points.size(); ++i)
+    std::vector<Box> near;
+    for (std::size_t i = 1; i < points.size(); ++i) {
         reach.push_back(BoundsOf({points[i - 1], points[i]}, radius));
-    FillShape(
+        near.push_back(Widened(reach.back(), kEdgeFar));
+    }
+    std::vector<std::size_t> alongRow; // segments whose near box spans the current row
+    std::vector<std::size_t> candidates;
+    int row = -1;
+    const double beyond = radius + 2 * kEdgeFar;
+    const double reachesSamples2 = (radius + kSampleReach) * (radius + kSampleReach);
+    const auto inside = [&](double x, double y) {
+        for (const std::size_t i : candidates) {
+            if (Contains(reach[i], x, y) &&
+                WithinDistance({x, y}, points[i], points[i + 1], radius))
+                return true;
+        }
+        return false;
+    };
+    FillPixels(
         BoundsOf(points, radius),
-        [&](double x, double y) {
-            if (points.size() == 1)
-                return std::hypot(x - points[0].x, y - points[0].y) <= radius;
-            for (std::size_t i = 1; i < points.size(); ++i) {
-                const Box& box = reach[i - 1];
-                if (x < box.left || x > box.right || y < box.top || y > box.bottom)
-                    continue;
-                if (DistanceToSegment({x, y}, points[i - 1], points[i]) <= radius)
-                    return true;
+        [&](int x, int y) {
+            const Point centre{x + 0.5, y + 0.5};
+            if (y != row) {
+                row = y;
+                alongRow.clear();
+                for (std::size_t i = 0; i < near.size(); ++i) {
+                    if (centre.y >= near[i].top && centre.y <= near[i].bottom)
+                        alongRow.push_back(i);
+                }
             }
-            return false;
+            candidates.clear();
+            double nearest2 = beyond * beyond;
+            for (const std::size_t i : alongRow) {
+                if (!Contains(near[i], centre.x, centre.y))
+                    continue;
+                const double distance2 = SquaredDistanceToSegment(centre, points[i], points[i + 1]);
+                nearest2 = std::min(nearest2, distance2);
+                // A segment farther than this from the centre reaches none of the samples.
+                if (distance2 <= reachesSamples2)
+                    candidates.push_back(i);
+            }
+            const double edge = std::sqrt(nearest2) - radius;
+            if (edge > kSampleReach)
+                return 0;
+            if (edge < -kSampleReach)
+                return kSamplesPerPixel;
+            return CountHits(x, y, inside);
         },
-        colour);
+        paint);
 }
 
 void Canvas::FillPolygon(const std::vector<Point>& points, Colour colour) {
     if (points.size() < 3)
         return;
-    FillShape(
-        BoundsOf(points, 0.0), [&](double x, double y) { return InsidePolygon(points, x, y); },
-        colour);
+    // All samples of one row meet the outline at the same places: those are found once per
+    // row, exactly as InsidePolygon finds them, and a sample is inside when an odd number of
+    // them lie to its right.
+    std::array<std::vector<double>, kSamples> crossings;
+    int row = -1;
+    FillPixels(
+        BoundsOf(points, 0.0),
+        [&](int x, int y) {
+            if (y != row) {
+                row = y;
+                for (int sy = 0; sy < kSamples; ++sy)
+                    Crossings(points, SampleAt(y, sy), crossings[sy]);
+            }
+            int hits = 0;
+            for (const auto& line : crossings) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const auto right =
+                        line.end() - std::upper_bound(line.begin(), line.end(), SampleAt(x, sx));
+                    hits += static_cast<int>(right % 2);
+                }
+            }
+            return hits;
+        },
+        [colour](double, double) { return colour; });
 }
 
 void Canvas::PlotLine(int x0, int y0, int x1, int y1, Colour colour) {
@@ -166,21 +322,14 @@ void Canvas::PlotLine(int x0, int y0, int x1, int y1, Colour colour) {
 }
 
 double DistanceToSegment(Point p, Point a, Point b) {
-    const double vx = b.x - a.x;
-    const double vy = b.y - a.y;
-    const double length2 = vx * vx + vy * vy;
-    double t = 0.0;
-    if (length2 > 0.0)
-        t = std::clamp(((p.x - a.x) * vx + (p.y - a.y) * vy) / length2, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * vx), p.y - (a.y + t * vy));
+    const Point d = OffsetFromSegment(p, a, b);
+    return std::hypot(d.x, d.y);
 }
 
 bool InsidePolygon(const std::vector<Point>& points, double x, double y) {
     bool inside = false;
     for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-        const Point& a = points[i];
-        const Point& b = points[j];
-        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+        if (Crosses(points[i], points[j], y) && x < CrossingX(points[i], points[j], y))
             inside = !inside;
     }
     return inside;

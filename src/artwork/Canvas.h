@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace brackenfold::art {
@@ -29,6 +30,9 @@ struct RgbaImage {
     [[nodiscard]] Colour At(int x, int y) const;
 };
 
+// Distances from a shape's edge beyond this need not be exact (see Canvas::FillShape).
+inline constexpr double kEdgeFar = 1.0;
+
 struct Box {
     double left;
     double top;
@@ -52,6 +56,13 @@ public:
     template <typename Inside> void FillShape(const Box& bounds, Inside inside, Colour colour) {
         FillShape(bounds, inside, [colour](double, double) { return colour; });
     }
+    // The same picture as FillShape for less work: only pixels along the shape's edge are
+    // sampled, the others are wholly inside or outside and decided by their centre.
+    // edge(x, y) is the signed distance from (x, y) to the edge, negative inside, or any value
+    // of the same sign nearer zero; where the edge is more than kEdgeFar away, any value
+    // beyond kEdgeFar with the right sign will do.
+    template <typename Inside, typename Edge, typename Paint>
+    void FillShape(const Box& bounds, Inside inside, Edge edge, Paint paint);
 
     void FillRect(const Box& box, Colour colour);
     void FillRoundRect(const Box& box, double radius, Colour colour);
@@ -68,6 +79,23 @@ public:
 
 private:
     static constexpr int kSamples = 4;
+    static constexpr int kSamplesPerPixel = kSamples * kSamples;
+    // How far the outermost samples lie from their pixel's centre, with room for the
+    // rounding of the distances that are compared with it.
+    static constexpr double kSampleReach =
+        (kSamples - 1) / (2.0 * kSamples) * std::numbers::sqrt2 + 1e-6;
+    static_assert(kSampleReach < kEdgeFar);
+
+    // Blends paint(x, y) into every pixel of bounds by the share of its samples that
+    // hits(x, y) reports inside.
+    template <typename Hits, typename Paint>
+    void FillPixels(const Box& bounds, Hits hits, Paint paint);
+    template <typename Inside> static int CountHits(int x, int y, const Inside& inside);
+    // Where sample number `sample` of a pixel lies along one axis.
+    [[nodiscard]] static double SampleAt(int pixel, int sample) {
+        return pixel + (sample + 0.5) / kSamples;
+    }
+
     RgbaImage m_image;
 };
 
@@ -76,27 +104,52 @@ private:
 [[nodiscard]] Colour Lerp(Colour from, Colour to, double t);
 [[nodiscard]] Colour WithAlpha(Colour colour, double alpha);
 
-template <typename Inside, typename Paint>
-void Canvas::FillShape(const Box& bounds, Inside inside, Paint paint) {
+template <typename Hits, typename Paint>
+void Canvas::FillPixels(const Box& bounds, Hits hits, Paint paint) {
     const int x0 = std::max(0, static_cast<int>(std::floor(bounds.left)));
     const int y0 = std::max(0, static_cast<int>(std::floor(bounds.top)));
     const int x1 = std::min(m_image.width, static_cast<int>(std::ceil(bounds.right)) + 1);
     const int y1 = std::min(m_image.height, static_cast<int>(std::ceil(bounds.bottom)) + 1);
-    constexpr double kStep = 1.0 / kSamples;
-    constexpr double kPerSample = 1.0 / (kSamples * kSamples);
+    constexpr double kPerSample = 1.0 / kSamplesPerPixel;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < kSamples; ++sy) {
-                for (int sx = 0; sx < kSamples; ++sx) {
-                    if (inside(x + (sx + 0.5) * kStep, y + (sy + 0.5) * kStep))
-                        ++hits;
-                }
-            }
-            if (hits > 0)
-                Blend(x, y, paint(x + 0.5, y + 0.5), hits * kPerSample);
+            const int count = hits(x, y);
+            if (count > 0)
+                Blend(x, y, paint(x + 0.5, y + 0.5), count * kPerSample);
         }
     }
+}
+
+template <typename Inside> int Canvas::CountHits(int x, int y, const Inside& inside) {
+    int hits = 0;
+    for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+            if (inside(SampleAt(x, sx), SampleAt(y, sy)))
+                ++hits;
+        }
+    }
+    return hits;
+}
+
+template <typename Inside, typename Paint>
+void Canvas::FillShape(const Box& bounds, Inside inside, Paint paint) {
+    FillPixels(
+        bounds, [&](int x, int y) { return CountHits(x, y, inside); }, paint);
+}
+
+template <typename Inside, typename Edge, typename Paint>
+void Canvas::FillShape(const Box& bounds, Inside inside, Edge edge, Paint paint) {
+    FillPixels(
+        bounds,
+        [&](int x, int y) {
+            const double distance = edge(x + 0.5, y + 0.5);
+            if (distance > kSampleReach)
+                return 0;
+            if (distance < -kSampleReach)
+                return kSamplesPerPixel;
+            return CountHits(x, y, inside);
+        },
+        paint);
 }
 
 } // namespace brackenfold::art

@@ -3,6 +3,8 @@
 #include "artwork/Pictures.h"
 #include "artwork/StrokeFont.h"
 
+#include <vector>
+
 namespace brackenfold::art {
 
 namespace {
@@ -22,19 +24,26 @@ constexpr int kSmallIcon = 24; // at or below this a single leaf reads better th
 
 void FillEverything(Canvas& canvas, Colour top, Colour bottom) {
     const double height = canvas.Height();
+    // One colour per line, worked out once per line.
+    std::vector<Colour> lines;
+    for (int y = 0; y < canvas.Height(); ++y)
+        lines.push_back(Lerp(top, bottom, (y + 0.5) / height));
     canvas.FillShape(
         {0, 0, double(canvas.Width()), height}, [](double, double) { return true; },
-        [&](double, double y) { return Lerp(top, bottom, y / height); });
+        [&](double, double y) { return lines[static_cast<std::size_t>(y)]; });
 }
 
 void DrawBannerGround(Canvas& canvas) {
     const double width = canvas.Width();
     const double height = canvas.Height();
+    // The colour across depends on the column only: worked out once per column.
+    std::vector<Colour> across;
+    for (int x = 0; x < canvas.Width(); ++x)
+        across.push_back(Lerp(kDeepGreen, kLightGreen, (x + 0.5) / width));
     canvas.FillShape(
         {0, 0, width, height}, [](double, double) { return true; },
         [&](double x, double y) {
-            const Colour across = Lerp(kDeepGreen, kLightGreen, x / width);
-            return Lerp(across, kDeepGreen, 0.35 * y / height);
+            return Lerp(across[static_cast<std::size_t>(x)], kDeepGreen, 0.35 * y / height);
         });
     // A soft glow behind the fronds, fading out toward its edge.
     const Point glow{600, 30};
@@ -65,6 +74,7 @@ void DrawEmblem(Canvas& canvas, Point centre, double radius) {
     canvas.FillShape(
         {centre.x - inner, centre.y - inner, centre.x + inner, centre.y + inner},
         [&](double x, double y) { return std::hypot(x - centre.x, y - centre.y) <= inner; },
+        [&](double x, double y) { return std::hypot(x - centre.x, y - centre.y) - inner; },
         [&](double, double y) {
             return Lerp(kMidGreen, kDeepGreen, (y - centre.y + inner) / (2 * inner));
         });
@@ -109,14 +119,15 @@ RgbaImage DrawProgramIcon(int size) {
     Canvas ground(size, size);
     FillEverything(ground, kMidGreen, kDeepGreen);
     const RgbaImage fill = ground.Take();
+    const double radius = s * 0.22;
+    // Distance from the rounded square's outline, negative inside.
+    const auto edge = [&](double x, double y) {
+        const double cx = std::clamp(x, radius, s - radius);
+        const double cy = std::clamp(y, radius, s - radius);
+        return std::hypot(x - cx, y - cy) - radius;
+    };
     canvas.FillShape(
-        {0, 0, s, s},
-        [&](double x, double y) {
-            const double radius = s * 0.22;
-            const double cx = std::clamp(x, radius, s - radius);
-            const double cy = std::clamp(y, radius, s - radius);
-            return std::hypot(x - cx, y - cy) <= radius;
-        },
+        {0, 0, s, s}, [&](double x, double y) { return edge(x, y) <= 0; }, edge,
         [&](double x, double y) { return fill.At(int(x), int(y)); });
     if (size <= kSmallIcon) {
         canvas.StrokePolyline({{s * 0.22, s * 0.82}, {s * 0.42, s * 0.58}}, s * 0.09, kPaleGreen);
