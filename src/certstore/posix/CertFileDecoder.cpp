@@ -14,6 +14,8 @@ void CertFileDecoder::Decode(const std::string& path, bool readOnly, const std::
     // Read no further than the size the file had when it was opened and judged.
     auto left = static_cast<std::size_t>(file->info.st_size);
     m_stream.Start([&](std::uint8_t* data, std::size_t size) -> std::optional<std::size_t> {
+        if (left == 0) // the end, known without asking the file system again
+            return 0;
         const auto got = ReadSome(file->fd.get(), m_ops, data, std::min(size, left));
         if (got)
             left -= *got;
