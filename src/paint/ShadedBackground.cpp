@@ -80,13 +80,17 @@ void BuildShadedBackground(PaletteImage& image, int width, int height, const Sha
     FillShadePalette(image, colours);
     BlendPalette(image, kPureGreen, kGreenTintPercent);
 
+    // The shade across depends on the column only: worked out once per column.
+    std::vector<int> columnTerms(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columnTerms[static_cast<std::size_t>(x)] =
+            Cube(kFullScale * (width - x) / width - kCentreOffset);
     std::uint8_t* row = image.bits.data();
     for (int r = 0; r < height; ++r, row += stride) {
         const int rowTerm = Cube(kFullScale * r / height - kCentreOffset);
-        for (int x = 0; x < width; ++x) {
-            const int columnTerm = Cube(kFullScale * (width - x) / width - kCentreOffset);
-            row[x] = AddGrain(ShadeIndex(rowTerm, columnTerm), random());
-        }
+        for (int x = 0; x < width; ++x)
+            row[x] =
+                AddGrain(ShadeIndex(rowTerm, columnTerms[static_cast<std::size_t>(x)]), random());
     }
 }
 
@@ -100,11 +104,14 @@ std::vector<std::uint8_t> ToRgbTopDown(const PaletteImage& image) {
     std::vector<std::uint8_t> rgb;
     if (image.Empty())
         return rgb;
-    rgb.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
+    rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
+    std::uint8_t* out = rgb.data();
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const RgbColour& colour = image.palette[image.IndexAt(x, y)];
-            rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
+            *out++ = colour.red;
+            *out++ = colour.green;
+            *out++ = colour.blue;
         }
     }
     return rgb;
