@@ -260,12 +260,7 @@ void Canvas::StrokePolyline(const std::vector<Point>& points, double width, Colo
                 if (distance2 <= reachesSamples2)
                     candidates.push_back(i);
             }
-            const double edge = std::sqrt(nearest2) - radius;
-            if (edge > kSampleReach)
-                return 0;
-            if (edge < -kSampleReach)
-                return kSamplesPerPixel;
-            return CountHits(x, y, inside);
+            return HitsNearEdge(x, y, std::sqrt(nearest2) - radius, inside);
         },
         paint);
 }

@@ -91,6 +91,16 @@ private:
     template <typename Hits, typename Paint>
     void FillPixels(const Box& bounds, Hits hits, Paint paint);
     template <typename Inside> static int CountHits(int x, int y, const Inside& inside);
+    // The samples of pixel (x, y) inside a shape whose edge lies `edge` from the pixel's
+    // centre (negative inside): counted only when the edge may pass through the pixel.
+    template <typename Inside>
+    static int HitsNearEdge(int x, int y, double edge, const Inside& inside) {
+        if (edge > kSampleReach)
+            return 0;
+        if (edge < -kSampleReach)
+            return kSamplesPerPixel;
+        return CountHits(x, y, inside);
+    }
     // Where sample number `sample` of a pixel lies along one axis.
     [[nodiscard]] static double SampleAt(int pixel, int sample) {
         return pixel + (sample + 0.5) / kSamples;
@@ -140,15 +150,7 @@ void Canvas::FillShape(const Box& bounds, Inside inside, Paint paint) {
 template <typename Inside, typename Edge, typename Paint>
 void Canvas::FillShape(const Box& bounds, Inside inside, Edge edge, Paint paint) {
     FillPixels(
-        bounds,
-        [&](int x, int y) {
-            const double distance = edge(x + 0.5, y + 0.5);
-            if (distance > kSampleReach)
-                return 0;
-            if (distance < -kSampleReach)
-                return kSamplesPerPixel;
-            return CountHits(x, y, inside);
-        },
+        bounds, [&](int x, int y) { return HitsNearEdge(x, y, edge(x + 0.5, y + 0.5), inside); },
         paint);
 }
 
