@@ -5,6 +5,7 @@
 #include "app/ControlIds.h"
 #include "app/DialogScanWindow.h"
 #include "app/DialogUnits.h"
+#include "app/PixelFont.h"
 #include "app/UserName.h"
 #include "certstore/CertScan.h"
 #include "certstore/CertificateRow.h"
@@ -26,12 +27,6 @@ constexpr int kClientWidthDu = 470;
 constexpr int kClientHeightDu = 318;
 // A worker gets this long to notice that the window closes.
 constexpr auto kWorkerStopLimit = std::chrono::milliseconds(1000);
-
-wxFont PixelFont(int height, int weight) {
-    wxFont font(wxFontInfo(wxSize(0, height)).Family(wxFONTFAMILY_SWISS));
-    font.SetNumericWeight(weight);
-    return font;
-}
 
 wxStaticText* MakeLine(wxWindow* parent, int id, const char* text, const wxRect& rect) {
     return new wxStaticText(parent, id, text, rect.GetPosition(), rect.GetSize(),
@@ -119,7 +114,10 @@ void CHollinDlg::InitControls() {
     constexpr int kListHeaderHeight = 28;
     m_listCerts->SetSortArrow(0, true);
     m_listCerts->SetHeaderHeight(kListHeaderHeight);
-    m_listCerts->SetHeaderFont(PixelFont(12, wxFONTWEIGHT_SEMIBOLD));
+    // Sized as a regular font and only then made semi-bold, as the header always was.
+    wxFont headerFont = PixelFont(12, wxFONTWEIGHT_NORMAL);
+    headerFont.SetNumericWeight(wxFONTWEIGHT_SEMIBOLD);
+    m_listCerts->SetHeaderFont(headerFont);
     InitRowImages();
     m_listCerts->Model().Rows().InsertItem(0, "", -1, 0);
     m_listCerts->RowsAppended();

@@ -4,6 +4,7 @@
 #include "app/Artwork.h"
 #include "app/ControlIds.h"
 #include "app/HollinDlg.h"
+#include "app/PixelFont.h"
 #include "controls/EnhancedListCtrl.h"
 #include "controls/ShadePainting.h"
 #include "controls/StaticHyperLink.h"
@@ -28,10 +29,6 @@ constexpr int kScanButtonPixels = 12;
 constexpr int kEdgeMargin = 6;
 const wxColour kBlack(0, 0, 0);
 const wxColour kRed(255, 0, 0);
-
-wxFont PixelFont(int height, wxFontWeight weight) {
-    return wxFont(wxFontInfo(wxSize(0, height)).Family(wxFONTFAMILY_SWISS).Weight(weight));
-}
 
 } // namespace
 

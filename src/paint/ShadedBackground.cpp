@@ -1,7 +1,6 @@
 #include "paint/ShadedBackground.h"
 
 #include <algorithm>
-#include <random>
 
 namespace brackenfold {
 
@@ -117,10 +116,17 @@ std::vector<std::uint8_t> ToRgbTopDown(const PaletteImage& image) {
     return rgb;
 }
 
+// The grain needs no statistical quality, only speed: it is drawn once per pixel of every
+// background, and a general-purpose engine with a uniform distribution costs more than the
+// rest of the shading together. This is the C library's classic linear congruential step,
+// whose upper 15 bits are the value.
 RandomSource MakeShadeRandomSource(std::uint32_t seed) {
-    return [engine = std::minstd_rand(seed),
-            spread = std::uniform_int_distribution<int>(0, kShadeRandMax)]() mutable {
-        return spread(engine);
+    constexpr std::uint32_t kMultiplier = 214013;
+    constexpr std::uint32_t kIncrement = 2531011;
+    constexpr int kValueShift = 16;
+    return [state = seed]() mutable {
+        state = state * kMultiplier + kIncrement;
+        return static_cast<int>((state >> kValueShift) & kShadeRandMax);
     };
 }
 

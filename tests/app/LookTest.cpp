@@ -3,6 +3,7 @@
 #include "app/DialogUnits.h"
 #include "app/HollinDlg.h"
 #include "app/MessageBox.h"
+#include "app/PixelFont.h"
 #include "controls/StaticHyperLink.h"
 #include "fakes/FakeStoreServices.h"
 #include "gui/GuiTest.h"
@@ -246,6 +247,23 @@ TEST_F(LookTest, LinksAndButtonsAreSetUpAsDesigned) {
     EXPECT_EQ(dialog->ReportButton().GetToolTipText(),
               "Export the SSL certificate list to HTML/XML/TEXT file");
     EXPECT_TRUE(dialog->ScanButton().IsDefault());
+}
+
+// The shortcut through an estimate must land where the toolkit's own search lands, for
+// small and large sizes and for weights whose characters are taller. (Below the smallest
+// font, the toolkit answers with a point size of 0; ours stays at 1.)
+TEST(PixelFont, PicksThePointSizeOfTheToolkitsPixelSizing) {
+    for (const wxFontWeight weight :
+         {wxFONTWEIGHT_NORMAL, wxFONTWEIGHT_SEMIBOLD, wxFONTWEIGHT_BOLD}) {
+        for (const int height : {5, 9, 12, 13, 14, 17, 24, 40, 97}) {
+            const wxFont toolkit(
+                wxFontInfo(wxSize(0, height)).Family(wxFONTFAMILY_SWISS).Weight(weight));
+            const wxFont ours = PixelFont(height, weight);
+            EXPECT_EQ(ours.GetPointSize(), toolkit.GetPointSize())
+                << height << " px, weight " << static_cast<int>(weight);
+            EXPECT_EQ(ours.GetWeight(), weight);
+        }
+    }
 }
 
 TEST_F(LookTest, BannerFollowsTheClientWidth) {
