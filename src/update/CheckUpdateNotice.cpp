@@ -1,6 +1,6 @@
 #include "update/CheckUpdateNotice.h"
 
-#include "update/CurlHttpTransport.h"
+#include "update/CurlTransportModule.h"
 #include "update/UpdateCheck.h"
 
 namespace brackenfold {
@@ -8,8 +8,10 @@ namespace brackenfold {
 std::optional<std::string> CheckUpdateNotice(const UpdateHost& host,
                                              const std::atomic<bool>& cancel,
                                              const CurlTransportLimits& limits) {
-    CurlHttpTransport transport(limits);
-    const auto version = CheckForUpdates(transport, host, cancel);
+    const auto transport = NewCurlTransport(limits);
+    if (!transport)
+        return std::nullopt;
+    const auto version = CheckForUpdates(*transport, host, cancel);
     if (!version)
         return std::nullopt;
     return FormatNewVersionNotice(*version);
