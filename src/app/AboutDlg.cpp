@@ -49,6 +49,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
       m_background(NewGrainSource()) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetClientSize(DuToPxX(kClientWidthDu), DuToPxY(kClientHeightDu));
+    m_background.PrepareAhead(GetClientSize());
     CreateControls();
     OnInitDialog();
     Bind(wxEVT_PAINT, &CAboutDlg::OnPaint, this);

@@ -62,6 +62,7 @@ CHollinDlg::CHollinDlg(StoreServicesFactory storeServices, UpdateChecker updateC
     // The paint handler covers the whole client area, so nothing is erased first.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetClientSize(DuToPxX(kClientWidthDu), DuToPxY(kClientHeightDu));
+    m_background.PrepareAhead(GetClientSize());
     CreateControls();
     OnInitDialog();
     Bind(wxEVT_CHAR_HOOK, &CHollinDlg::OnCharHook, this);

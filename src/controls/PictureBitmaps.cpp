@@ -24,8 +24,11 @@ wxBitmap ToBitmap(const art::RgbaImage& picture) {
 wxBitmap ToBitmap(const PaletteImage& shaded) {
     if (shaded.Empty())
         return wxBitmap();
-    const std::vector<std::uint8_t> rgb = ToRgbTopDown(shaded);
-    wxImage image(shaded.width, shaded.height, false);
+    return RgbToBitmap(shaded.width, shaded.height, ToRgbTopDown(shaded));
+}
+
+wxBitmap RgbToBitmap(int width, int height, const std::vector<std::uint8_t>& rgb) {
+    wxImage image(width, height, false);
     std::copy(rgb.begin(), rgb.end(), image.GetData());
     return wxBitmap(image);
 }

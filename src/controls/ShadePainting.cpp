@@ -15,6 +15,10 @@ RgbColour ToRgb(const wxColour& colour) {
     return {colour.Red(), colour.Green(), colour.Blue()};
 }
 
+bool SameColours(const ShadeColours& a, const ShadeColours& b) {
+    return a.highlight == b.highlight && a.face == b.face && a.shadow == b.shadow;
+}
+
 } // namespace
 
 ShadeColours SystemShadeColours() {
@@ -43,15 +47,45 @@ ShadedBackgroundCache::ShadedBackgroundCache(RandomSource grain) : m_grain(std::
 
 ShadedBackgroundCache::~ShadedBackgroundCache() = default;
 
+void ShadedBackgroundCache::PrepareAhead(const wxSize& size) {
+    if (m_ahead.valid())
+        m_ahead.wait();
+    m_ahead =
+        std::async(std::launch::async, [this, width = size.GetWidth(), height = size.GetHeight(),
+                                        colours = SystemShadeColours()] {
+            PaletteImage image;
+            BuildShadedBackground(image, width, height, colours, m_grain);
+            return Prepared{width, height, colours, ToRgbTopDown(image)};
+        });
+}
+
+// The prepared pixels when they were made for this size and these colours, else nothing.
+std::vector<std::uint8_t> ShadedBackgroundCache::TakePrepared(const wxSize& size,
+                                                              const ShadeColours& colours) {
+    if (!m_ahead.valid())
+        return {};
+    Prepared prepared = m_ahead.get();
+    if (prepared.width != size.GetWidth() || prepared.height != size.GetHeight() ||
+        !SameColours(prepared.colours, colours))
+        return {};
+    return std::move(prepared.rgb);
+}
+
 void ShadedBackgroundCache::Paint(wxDC& dc, const wxSize& size) {
     const ShadeColours colours = SystemShadeColours();
     const bool changed = size.GetWidth() != m_width || size.GetHeight() != m_height ||
-                         !(colours.highlight == m_colours.highlight) ||
-                         !(colours.face == m_colours.face) || !(colours.shadow == m_colours.shadow);
+                         !SameColours(colours, m_colours);
     if (!m_bitmap || changed) {
-        PaletteImage image;
-        BuildShadedBackground(image, size.GetWidth(), size.GetHeight(), colours, m_grain);
-        m_bitmap = image.Empty() ? nullptr : std::make_unique<wxBitmap>(ToBitmap(image));
+        std::vector<std::uint8_t> rgb = TakePrepared(size, colours);
+        if (rgb.empty()) {
+            PaletteImage image;
+            BuildShadedBackground(image, size.GetWidth(), size.GetHeight(), colours, m_grain);
+            rgb = ToRgbTopDown(image);
+        }
+        m_bitmap =
+            rgb.empty()
+                ? nullptr
+                : std::make_unique<wxBitmap>(RgbToBitmap(size.GetWidth(), size.GetHeight(), rgb));
         m_width = size.GetWidth();
         m_height = size.GetHeight();
         m_colours = colours;

@@ -2,7 +2,9 @@
 
 #include "paint/ShadedBackground.h"
 
+#include <future>
 #include <memory>
+#include <vector>
 
 class wxBitmap;
 class wxDC;
@@ -29,10 +31,25 @@ public:
     explicit ShadedBackgroundCache(RandomSource grain);
     ~ShadedBackgroundCache();
 
+    // Starts computing the background of size on another thread, for the first paint to
+    // take: a window can do so as soon as it knows its size, well before it is shown.
+    void PrepareAhead(const wxSize& size);
     void Paint(wxDC& dc, const wxSize& size);
 
 private:
+    struct Prepared {
+        int width = 0;
+        int height = 0;
+        ShadeColours colours{};
+        std::vector<std::uint8_t> rgb;
+    };
+
+    [[nodiscard]] std::vector<std::uint8_t> TakePrepared(const wxSize& size,
+                                                         const ShadeColours& colours);
+
     RandomSource m_grain;
+    // Uses m_grain while it runs: every other use waits for it first.
+    std::future<Prepared> m_ahead;
     std::unique_ptr<wxBitmap> m_bitmap;
     int m_width = 0;
     int m_height = 0;
