@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 #include <wx/dcscreen.h>
 
@@ -12,39 +13,63 @@ namespace {
 // Beyond any font a window shows; it also ends the search where text measures nothing.
 constexpr int kMaxPoints = 1000;
 
-int CharHeightAt(wxDC& dc, wxFont font, int points) {
-    font.SetPointSize(points);
-    dc.SetFont(font);
-    return dc.GetCharHeight();
-}
+// Character heights of the sans-serif family by weight and point size. Measuring one loads
+// the font at that size, which costs more at start-up than creating a control, and several
+// controls ask for the same sizes: each is measured once per run. (Only the numbers are
+// kept: a device context must not outlive the toolkit.)
+class CharHeights {
+public:
+    int At(const wxFont& font, int points) {
+        const auto key = std::make_pair(font.GetWeight(), points);
+        auto known = m_heights.find(key);
+        if (known == m_heights.end()) {
+            if (!m_dc)
+                m_dc.emplace();
+            wxFont sized(font);
+            sized.SetPointSize(points);
+            m_dc->SetFont(sized);
+            known = m_heights.emplace(key, m_dc->GetCharHeight()).first;
+        }
+        return known->second;
+    }
 
-// The toolkit finds a pixel size by halving, doubling and then bisecting point sizes, and
-// every size it tries loads the font anew: at start-up that costs more than creating the
-// controls. The height grows in proportion to the point size, so one measurement gives an
-// estimate that needs only its two neighbours checked for the same answer.
-int PointSizeForHeight(const wxFont& font, int height) {
-    wxScreenDC dc;
-    const int start = std::max(font.GetPointSize(), 1);
-    const int startHeight = std::max(CharHeightAt(dc, font, start), 1);
-    int points = std::max(start * height / startHeight, 1);
-    while (points > 1 && CharHeightAt(dc, font, points) > height)
+    // Ends the measuring of one request.
+    void CloseDevice() { m_dc.reset(); }
+
+    // The height grows in proportion to the point size, whatever the weight: a point size
+    // near height pixels, from any size measured so far.
+    int Estimate(const wxFont& font, int height) {
+        const auto [points, measured] =
+            m_heights.empty()
+                ? std::make_pair(std::max(font.GetPointSize(), 1), At(font, font.GetPointSize()))
+                : std::make_pair(m_heights.begin()->first.second, m_heights.begin()->second);
+        return std::clamp(points * height / std::max(measured, 1), 1, kMaxPoints);
+    }
+
+private:
+    std::optional<wxScreenDC> m_dc;
+    std::map<std::pair<wxFontWeight, int>, int> m_heights;
+};
+
+// The toolkit's own pixel sizing halves, doubles and then bisects point sizes; from an
+// estimate, its two neighbours are enough to find the same answer: the largest size whose
+// characters fit.
+int PointSizeForHeight(CharHeights& heights, const wxFont& font, int height) {
+    int points = heights.Estimate(font, height);
+    while (points > 1 && heights.At(font, points) > height)
         --points;
-    while (points < kMaxPoints && CharHeightAt(dc, font, points + 1) <= height)
+    while (points < kMaxPoints && heights.At(font, points + 1) <= height)
         ++points;
+    heights.CloseDevice();
     return points;
 }
 
 } // namespace
 
 wxFont PixelFont(int height, wxFontWeight weight) {
-    // Several controls ask for the same size; the answer cannot change while the program runs.
-    static std::map<std::pair<int, wxFontWeight>, int> pointSizes;
+    static CharHeights heights;
     wxFont font(wxFontInfo().Family(wxFONTFAMILY_SWISS).Weight(weight));
-    const auto key = std::make_pair(height, weight);
-    auto known = pointSizes.find(key);
-    if (known == pointSizes.end())
-        known = pointSizes.emplace(key, PointSizeForHeight(font, height)).first;
-    font.SetPointSize(known->second);
+    font.SetPointSize(PointSizeForHeight(heights, font, height));
     return font;
 }
 
