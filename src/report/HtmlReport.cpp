@@ -103,10 +103,11 @@ void WriteRow(RowChunk& chunk, const EnhancedListModel& list, int row,
     char* out = PutText(PutText(chunk.Room(most), start), kIndexStart);
     out = std::to_chars(out, out + kMostIndexDigits, row + 1).ptr;
     const char* rowEnd = cells.TextEnd();
+    const bool plainRow = HoldsNoneOf<HtmlMarkup>(cells.Leading(kVisibleCertColumns));
     for (const auto text : texts) {
         out = PutText(out, kCellStart);
-        char* plainEnd = PutPlainCell<HtmlMarkup>(out, text, rowEnd);
-        out = plainEnd != nullptr ? plainEnd : WriteHtmlEscaped(out, text);
+        out = plainRow ? PutCell(out, text, rowEnd)
+                       : PutCellEscaped<HtmlMarkup>(out, text, rowEnd, WriteHtmlEscaped);
     }
     chunk.Done(PutText(out, kRowEnd));
 }

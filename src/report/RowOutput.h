@@ -112,6 +112,30 @@ inline char* PutPlainCell(char* out, std::string_view cell, const char* rowEnd) 
     return PutText(out, cell);
 }
 
+// A cell copied as it is when it holds none of the Special bytes, else through escape.
+template <typename Special, typename Escape>
+inline char* PutCellEscaped(char* out, std::string_view cell, const char* rowEnd, Escape escape) {
+    char* plainEnd = PutPlainCell<Special>(out, cell, rowEnd);
+    return plainEnd != nullptr ? plainEnd : escape(out, cell);
+}
+
+// True when text holds none of the Special bytes. Testing a whole row at once reads each
+// byte once, where testing cell by cell reads each cell's whole block: for markup with
+// several special bytes, judging the row first and copying its cells blindly is cheaper.
+template <typename Special> inline bool HoldsNoneOf(std::string_view text) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t kVector = sizeof(__m128i);
+    for (; i + kVector <= text.size(); i += kVector) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        if (_mm_movemask_epi8(Special::In(block)) != 0)
+            return false;
+    }
+#endif
+    return std::none_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
+                        [](char c) { return Special::In(c); });
+}
+
 // Calls visit(column) for columns 0 to Columns - 1, each column a compile-time constant
 // (std::integral_constant), so that the fixed texts around each cell are copied with sizes
 // the compiler knows rather than through a call.

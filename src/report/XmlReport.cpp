@@ -57,10 +57,11 @@ void WriteRow(RowChunk& chunk, ListRowStore::RowCells cells) {
     }
     char* out = chunk.Room(most);
     const char* rowEnd = cells.TextEnd();
+    const bool plainRow = HoldsNoneOf<XmlSpecial>(cells.Leading(kVisibleCertColumns));
     ForEachColumn<kVisibleCertColumns>([&](auto column) {
         out = PutText(out, kElements[column].start);
-        char* plainEnd = PutPlainCell<XmlSpecial>(out, texts[column], rowEnd);
-        out = plainEnd != nullptr ? plainEnd : WriteXmlEscaped(out, texts[column]);
+        out = plainRow ? PutCell(out, texts[column], rowEnd)
+                       : PutCellEscaped<XmlSpecial>(out, texts[column], rowEnd, WriteXmlEscaped);
         out = PutText(out, kElements[column].end);
     });
     chunk.Done(out);
