@@ -22,13 +22,20 @@ bool DialogScanWindow::EnableReportButton(bool enable) {
     return m_dispatch->Run([this, enable] { m_dialog->ReportButton().Enable(enable); });
 }
 
+// The scan reads on while the window takes its rows: waiting for each batch to be shown
+// would add the main thread's time to the scan's, batch after batch.
 bool DialogScanWindow::AppendRows(std::vector<CertificateRow> rows) {
-    return m_dispatch->Run([this, &rows] {
-        auto& list = m_dialog->List();
-        for (const auto& row : rows)
-            AddCertificateToList(list.Model(), row);
-        list.RowsStreamed();
-    });
+    constexpr std::size_t kBatchesAhead = 4;
+    return m_dispatch->Post(
+        // This scan window may be gone by the time the rows are shown; the dialog is not,
+        // or the dispatch drops the operation.
+        [dialog = m_dialog, rows = std::move(rows)] {
+            auto& list = dialog->List();
+            for (const auto& row : rows)
+                AddCertificateToList(list.Model(), row);
+            list.RowsStreamed();
+        },
+        kBatchesAhead);
 }
 
 bool DialogScanWindow::GetRowCount(int& count) {

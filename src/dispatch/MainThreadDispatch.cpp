@@ -36,6 +36,28 @@ bool MainThreadDispatch::Run(std::function<void()> op) {
     return pending->finished;
 }
 
+bool MainThreadDispatch::Post(std::function<void()> op, std::size_t maxQueued) {
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->done.wait(lock, [&] { return m_state->queued < maxQueued || m_state->closing; });
+        if (m_state->closing)
+            return false;
+        ++m_state->queued;
+    }
+    m_post([state = m_state, op = std::move(op)] {
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->closing)
+                return;
+        }
+        op();
+        std::lock_guard lock(state->mutex);
+        --state->queued;
+        state->done.notify_all();
+    });
+    return true;
+}
+
 void MainThreadDispatch::Close() {
     std::lock_guard lock(m_state->mutex);
     m_state->closing = true;

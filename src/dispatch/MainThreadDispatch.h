@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,14 @@ public:
     // false without running it when the window is closing or gone.
     [[nodiscard]] bool Run(std::function<void()> op);
 
+    // Worker side. Queues op for the main thread without waiting for it to run, once fewer
+    // than maxQueued earlier Post operations are still waiting: a worker producing many
+    // results keeps working while the window takes them, and never runs far ahead of it.
+    // Operations run in the order they were handed over, Run and Post alike. Returns false
+    // without queueing op when the window is closing or gone; queued operations that have
+    // not run by then are dropped.
+    [[nodiscard]] bool Post(std::function<void()> op, std::size_t maxQueued);
+
     // Main thread: the window is closing. Wakes every waiting worker.
     void Close();
     [[nodiscard]] bool IsClosing() const;
@@ -32,6 +41,7 @@ private:
         std::mutex mutex;
         std::condition_variable done;
         bool closing = false;
+        std::size_t queued = 0; // Post operations not yet run
     };
 
     Poster m_post;
