@@ -1,13 +1,13 @@
 #include "controls/ListSort.h"
 
 #include "certstore/TextCompare.h"
+#include "controls/FoldedTextSort.h"
 #include "controls/ListRowStore.h"
 
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <numeric>
-#include <string>
 #include <utility>
 
 namespace brackenfold {
@@ -22,8 +22,6 @@ constexpr std::size_t kMonthDayChars = 2;
 // A two-character field reads as -9 to 99; shifted by this it fits in one byte.
 constexpr std::int64_t kFieldBias = 16;
 constexpr int kByteBits = 8;
-// Folded text bytes packed into the leading key of a text sort.
-constexpr std::size_t kPrefixBytes = sizeof(std::uint64_t);
 
 std::string_view Limited(std::string_view text) {
     return text.substr(0, kMaxSortTextBytes);
@@ -64,12 +62,6 @@ bool ReadCanonicalDate(std::string_view text, std::int64_t& month, std::int64_t&
     year = ((digit(6) * kTen + digit(7)) * kTen + digit(8)) * kTen + digit(9);
     return true;
 }
-
-// A row and the leading part of its text key.
-struct PrefixedRow {
-    std::uint64_t key;
-    int row;
-};
 
 std::vector<int> StableOrderByKey(const std::vector<std::int64_t>& keys, bool ascending) {
     std::vector<int> order(keys.size());
@@ -132,66 +124,10 @@ std::vector<int> OrderByNumber(const ListRowStore& rows, int column, bool ascend
     return OrderByKey(keys, ascending);
 }
 
-// Text keys: every cell folded once into one buffer, so that a comparison is a plain byte
-// comparison. The first bytes, packed big-endian into an integer, settle most comparisons
-// without touching the buffer; a zero pad sorts a shorter text first, as a C string would.
-class FoldedTexts {
-public:
-    FoldedTexts(const ListRowStore& rows, int column) {
-        const auto count = static_cast<std::size_t>(rows.GetItemCount());
-        m_starts.reserve(count + 1);
-        m_starts.push_back(0);
-        rows.ForEachCell(column, [this](int, std::string_view text) {
-            text = Limited(text);
-            const auto at = m_folded.size();
-            m_folded.resize(at + text.size());
-            std::transform(
-                text.begin(), text.end(), m_folded.begin() + static_cast<long>(at),
-                [](char c) { return static_cast<char>(FoldAscii(static_cast<unsigned char>(c))); });
-            m_starts.push_back(m_folded.size());
-        });
-    }
-
-    std::string_view Text(int row) const {
-        const auto r = static_cast<std::size_t>(row);
-        return std::string_view(m_folded).substr(m_starts[r], m_starts[r + 1] - m_starts[r]);
-    }
-
-    std::uint64_t Prefix(int row) const {
-        const auto text = Text(row);
-        std::uint64_t prefix = 0;
-        for (std::size_t i = 0; i < kPrefixBytes; ++i) {
-            const auto byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
-            prefix = (prefix << kByteBits) | byte;
-        }
-        return prefix;
-    }
-
-private:
-    std::string m_folded;
-    std::vector<std::size_t> m_starts;
-};
-
 std::vector<int> OrderByText(const ListRowStore& rows, int column, bool ascending) {
-    const FoldedTexts texts(rows, column);
-    std::vector<PrefixedRow> items(static_cast<std::size_t>(rows.GetItemCount()));
-    for (int row = 0; row < rows.GetItemCount(); ++row)
-        items[static_cast<std::size_t>(row)] = {texts.Prefix(row), row};
-    const auto less = [&texts](const auto& a, const auto& b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        return texts.Text(a.row) < texts.Text(b.row);
-    };
-    if (ascending)
-        std::stable_sort(items.begin(), items.end(), less);
-    else
-        std::stable_sort(items.begin(), items.end(),
-                         [&less](const auto& a, const auto& b) { return less(b, a); });
-    std::vector<int> order;
-    order.reserve(items.size());
-    for (const auto& item : items)
-        order.push_back(item.row);
-    return order;
+    FoldedTextSort texts(static_cast<std::size_t>(rows.GetItemCount()));
+    rows.ForEachCell(column, [&texts](int, std::string_view text) { texts.Add(Limited(text)); });
+    return std::move(texts).Sort(ascending);
 }
 
 } // namespace

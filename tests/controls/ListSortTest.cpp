@@ -159,21 +159,71 @@ std::vector<std::string> CollidingTexts(int type, std::mt19937& random) {
     return texts;
 }
 
+void ExpectSortAgreesWithThePairwiseComparison(const ListRowStore& rows, int type) {
+    for (bool ascending : {true, false}) {
+        std::vector<int> expected(static_cast<std::size_t>(rows.GetItemCount()));
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            return CompareCellTexts(rows.GetItemText(a, 0), rows.GetItemText(b, 0), type,
+                                    ascending) < 0;
+        });
+        EXPECT_EQ(SortedRowOrder(rows, 0, type, ascending), expected)
+            << "type " << type << " ascending " << ascending;
+    }
+}
+
 TEST(ListSort, SortAgreesWithThePairwiseComparisonAndIsStable) {
     std::mt19937 random(42);
-    for (int type : {SORT_TEXT, SORT_NUMBER, SORT_DIGITS, SORT_DATE}) {
-        const auto rows = StoreOf(CollidingTexts(type, random));
-        for (bool ascending : {true, false}) {
-            std::vector<int> expected(static_cast<std::size_t>(rows.GetItemCount()));
-            std::iota(expected.begin(), expected.end(), 0);
-            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-                return CompareCellTexts(rows.GetItemText(a, 0), rows.GetItemText(b, 0), type,
-                                        ascending) < 0;
-            });
-            EXPECT_EQ(SortedRowOrder(rows, 0, type, ascending), expected)
-                << "type " << type << " ascending " << ascending;
-        }
-    }
+    for (int type : {SORT_TEXT, SORT_NUMBER, SORT_DIGITS, SORT_DATE})
+        ExpectSortAgreesWithThePairwiseComparison(StoreOf(CollidingTexts(type, random)), type);
+}
+
+// The text sort reads seven bytes at a time: texts that end just before, at or just after
+// such a boundary, bytes above 0x7F (never folded, compared unsigned), empty cells.
+TEST(ListSort, TextSortAtKeyBoundaries) {
+    const auto rows = StoreOf({
+        "Root Certificates 2",  // 0
+        "root certificates 10", // 1
+        "",                     // 2
+        "ROOT CERTIFICATES 2",  // 3, ties with 0
+        "Root Cert",            // 4
+        "Root Ce",              // 5, ends at the first boundary
+        "Root Cer",             // 6
+        "root ce",              // 7, ties with 5
+        "\xC3\x89"
+        "cole",  // 8
+        "root_", // 9, '_' after ' '
+        "\xC1",  // 10, not folded to 0xE1
+        "\xE1",  // 11
+        "",      // 12
+    });
+    EXPECT_EQ(SortedRowOrder(rows, 0, SORT_TEXT, true),
+              (std::vector<int>{2, 12, 5, 7, 6, 4, 1, 0, 3, 9, 10, 8, 11}));
+    EXPECT_EQ(SortedRowOrder(rows, 0, SORT_TEXT, false),
+              (std::vector<int>{11, 8, 10, 9, 0, 3, 1, 4, 6, 5, 7, 2, 12}));
+}
+
+// Enough rows that groups sharing several keys' worth of bytes are split by counting
+// rather than sorted by insertion, down to the 4999-byte limit.
+TEST(ListSort, LargeTextSortAgreesWithThePairwiseComparison) {
+    const std::string beginnings[] = {"",
+                                      "a",
+                                      "Root Ce",
+                                      "root cer",
+                                      "ROOT CERT",
+                                      "Root Certific",
+                                      "root certifica",
+                                      "Root Certificat",
+                                      "\xC3\x89"
+                                      "cole",
+                                      std::string(kMaxSortTextBytes - 1, 'q')};
+    const char* endings[] = {"", "a", "A", "_", " ", "\x80", "\xC1", "\xE1", "Z", "1"};
+    std::mt19937 random(7);
+    const auto pick = [&random](const auto& list) { return list[random() % std::size(list)]; };
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back(pick(beginnings) + pick(endings) + pick(endings) + pick(endings));
+    ExpectSortAgreesWithThePairwiseComparison(StoreOf(texts), SORT_TEXT);
 }
 
 // The sort state is class-wide; each test starts from the state of a fresh process.
