@@ -152,8 +152,7 @@ void Canvas::FillRect(const Box& box, Colour colour) {
         [&](double x, double y) {
             return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
         },
-        [&](double x, double y) { return EdgeOfBox(box, x, y); },
-        [colour](double, double) { return colour; });
+        [&](double x, double y) { return EdgeOfBox(box, x, y); }, Solid(colour));
 }
 
 void Canvas::FillRoundRect(const Box& box, double radius, Colour colour) {
@@ -170,7 +169,7 @@ void Canvas::FillRoundRect(const Box& box, double radius, Colour colour) {
             const double cy = std::clamp(y, box.top + radius, box.bottom - radius);
             return std::max(EdgeOfBox(box, x, y), std::hypot(x - cx, y - cy) - radius);
         },
-        [colour](double, double) { return colour; });
+        Solid(colour));
 }
 
 void Canvas::FillDisc(Point centre, double radius, Colour colour) {
@@ -199,14 +198,14 @@ void Canvas::FillEllipse(Point centre, double radiusX, double radiusY, double an
             const double v = (dy * c - dx * s) / radiusY;
             return (std::sqrt(u * u + v * v) - 1.0) * std::min(radiusX, radiusY);
         },
-        [colour](double, double) { return colour; });
+        Solid(colour));
 }
 
 void Canvas::StrokePolyline(const std::vector<Point>& points, double width, Colour colour) {
     if (points.empty())
         return;
     const double radius = width / 2;
-    const auto paint = [colour](double, double) { return colour; };
+    const auto paint = Solid(colour);
     if (points.size() == 1) {
         const Point dot = points[0];
         FillShape(
@@ -291,7 +290,7 @@ void Canvas::FillPolygon(const std::vector<Point>& points, Colour colour) {
             }
             return hits;
         },
-        [colour](double, double) { return colour; });
+        Solid(colour));
 }
 
 void Canvas::PlotLine(int x0, int y0, int x1, int y1, Colour colour) {

@@ -50,11 +50,16 @@ public:
     [[nodiscard]] int Height() const { return m_image.height; }
     [[nodiscard]] RgbaImage Take() { return std::move(m_image); }
 
+    // The paint of a shape in one colour.
+    static auto Solid(Colour colour) {
+        return [colour](double, double) { return colour; };
+    }
+
     // Fills every pixel whose samples satisfy inside(x, y), coloured by paint(x, y).
     template <typename Inside, typename Paint>
     void FillShape(const Box& bounds, Inside inside, Paint paint);
     template <typename Inside> void FillShape(const Box& bounds, Inside inside, Colour colour) {
-        FillShape(bounds, inside, [colour](double, double) { return colour; });
+        FillShape(bounds, inside, Solid(colour));
     }
     // The same picture as FillShape for less work: only pixels along the shape's edge are
     // sampled, the others are wholly inside or outside and decided by their centre.
