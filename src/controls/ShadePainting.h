@@ -19,9 +19,6 @@ namespace brackenfold {
 // A grain source with a fresh seed.
 [[nodiscard]] RandomSource NewGrainSource();
 
-// Computes a new shaded background of size and puts it on dc at (0, 0) in one piece.
-void PaintShadedBackground(wxDC& dc, const wxSize& size, const RandomSource& grain);
-
 // The shaded background of one window, computed again only when the window's size or the
 // desktop's colours change. A dialog repaints whenever a child does (the list, while a scan
 // adds rows, many times a second), and computing the grain costs far more than drawing it;
@@ -37,23 +34,28 @@ public:
     void Paint(wxDC& dc, const wxSize& size);
 
 private:
-    struct Prepared {
+    // What a background is computed for.
+    struct Look {
         int width = 0;
         int height = 0;
         ShadeColours colours{};
+
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    struct Prepared {
+        Look look;
         std::vector<std::uint8_t> rgb;
     };
 
-    [[nodiscard]] std::vector<std::uint8_t> TakePrepared(const wxSize& size,
-                                                         const ShadeColours& colours);
+    [[nodiscard]] static Look LookOf(const wxSize& size);
+    // The background's pixels for look: the prepared ones when they were made for it.
+    [[nodiscard]] std::vector<std::uint8_t> Pixels(const Look& look);
 
     RandomSource m_grain;
     // Uses m_grain while it runs: every other use waits for it first.
     std::future<Prepared> m_ahead;
     std::unique_ptr<wxBitmap> m_bitmap;
-    int m_width = 0;
-    int m_height = 0;
-    ShadeColours m_colours{};
+    Look m_shown;
 };
 
 } // namespace brackenfold

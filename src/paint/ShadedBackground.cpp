@@ -116,6 +116,13 @@ std::vector<std::uint8_t> ToRgbTopDown(const PaletteImage& image) {
     return rgb;
 }
 
+std::vector<std::uint8_t> BuildShadedRgb(int width, int height, const ShadeColours& colours,
+                                         const RandomSource& random) {
+    PaletteImage image;
+    BuildShadedBackground(image, width, height, colours, random);
+    return ToRgbTopDown(image);
+}
+
 // The grain needs no statistical quality, only speed: it is drawn once per pixel of every
 // background, and a general-purpose engine with a uniform distribution costs more than the
 // rest of the shading together. This is the C library's classic linear congruential step,

@@ -37,6 +37,8 @@ struct ShadeColours {
     RgbColour highlight;
     RgbColour face;
     RgbColour shadow;
+
+    friend bool operator==(const ShadeColours&, const ShadeColours&) = default;
 };
 
 // Gives values from 0 to kShadeRandMax, like the C library's rand().
@@ -58,6 +60,11 @@ void BlendPalette(PaletteImage& image, RgbColour target, int percent);
 // The picture as 3 bytes (red, green, blue) per pixel, top line first, unpadded: the layout
 // that drawing libraries take.
 [[nodiscard]] std::vector<std::uint8_t> ToRgbTopDown(const PaletteImage& image);
+
+// A new shaded background straight as those 3-byte pixels; empty where BuildShadedBackground
+// leaves the image empty.
+[[nodiscard]] std::vector<std::uint8_t>
+BuildShadedRgb(int width, int height, const ShadeColours& colours, const RandomSource& random);
 
 // A grain source for the screen, seeded once; every call continues the sequence.
 [[nodiscard]] RandomSource MakeShadeRandomSource(std::uint32_t seed);
