@@ -15,39 +15,44 @@ constexpr int kMaxPoints = 1000;
 
 // Character heights of the sans-serif family by weight and point size. Measuring one loads
 // the font at that size, which costs more at start-up than creating a control, and several
-// controls ask for the same sizes: each is measured once per run. (Only the numbers are
-// kept: a device context must not outlive the toolkit.)
+// controls ask for the same sizes: each is measured once per run. Only the numbers are
+// kept; the device context measured with belongs to one request, since none may outlive
+// the toolkit.
 class CharHeights {
 public:
-    int At(const wxFont& font, int points) {
+    using Device = std::optional<wxScreenDC>;
+
+    // Opens dc on the first measurement it needs.
+    int At(Device& dc, const wxFont& font, int points) {
         const auto key = std::make_pair(font.GetWeight(), points);
         auto known = m_heights.find(key);
         if (known == m_heights.end()) {
-            if (!m_dc)
-                m_dc.emplace();
+            if (!dc)
+                dc.emplace();
             wxFont sized(font);
             sized.SetPointSize(points);
-            m_dc->SetFont(sized);
-            known = m_heights.emplace(key, m_dc->GetCharHeight()).first;
+            dc->SetFont(sized);
+            known = m_heights.emplace(key, dc->GetCharHeight()).first;
         }
         return known->second;
     }
 
-    // Ends the measuring of one request.
-    void CloseDevice() { m_dc.reset(); }
-
     // The height grows in proportion to the point size, whatever the weight: a point size
     // near height pixels, from any size measured so far.
-    int Estimate(const wxFont& font, int height) {
-        const auto [points, measured] =
-            m_heights.empty()
-                ? std::make_pair(std::max(font.GetPointSize(), 1), At(font, font.GetPointSize()))
-                : std::make_pair(m_heights.begin()->first.second, m_heights.begin()->second);
-        return std::clamp(points * height / std::max(measured, 1), 1, kMaxPoints);
+    int Estimate(Device& dc, const wxFont& font, int height) {
+        if (m_heights.empty()) {
+            const int start = std::max(font.GetPointSize(), 1);
+            return Scaled(start, At(dc, font, start), height);
+        }
+        const auto& [key, measured] = *m_heights.begin();
+        return Scaled(key.second, measured, height);
     }
 
 private:
-    std::optional<wxScreenDC> m_dc;
+    static int Scaled(int points, int measured, int height) {
+        return std::clamp(points * height / std::max(measured, 1), 1, kMaxPoints);
+    }
+
     std::map<std::pair<wxFontWeight, int>, int> m_heights;
 };
 
@@ -55,12 +60,12 @@ private:
 // estimate, its two neighbours are enough to find the same answer: the largest size whose
 // characters fit.
 int PointSizeForHeight(CharHeights& heights, const wxFont& font, int height) {
-    int points = heights.Estimate(font, height);
-    while (points > 1 && heights.At(font, points) > height)
+    CharHeights::Device dc;
+    int points = heights.Estimate(dc, font, height);
+    while (points > 1 && heights.At(dc, font, points) > height)
         --points;
-    while (points < kMaxPoints && heights.At(font, points + 1) <= height)
+    while (points < kMaxPoints && heights.At(dc, font, points + 1) <= height)
         ++points;
-    heights.CloseDevice();
     return points;
 }
 
