@@ -10,6 +10,21 @@ struct Pending {
     bool finished = false;
 };
 
+// The main thread's side of every handed-over operation: nothing once the window is closing;
+// else op, then ran() and a wake-up for the workers, under the lock they wait on.
+template <typename State, typename Ran>
+void RunUnlessClosing(State& state, const std::function<void()>& op, Ran ran) {
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.closing)
+            return;
+    }
+    op();
+    std::lock_guard lock(state.mutex);
+    ran();
+    state.done.notify_all();
+}
+
 } // namespace
 
 MainThreadDispatch::MainThreadDispatch(Poster post)
@@ -21,15 +36,7 @@ bool MainThreadDispatch::Run(std::function<void()> op) {
     if (IsClosing())
         return false;
     m_post([state = m_state, pending] {
-        {
-            std::lock_guard lock(state->mutex);
-            if (state->closing)
-                return;
-        }
-        pending->op();
-        std::lock_guard lock(state->mutex);
-        pending->finished = true;
-        state->done.notify_all();
+        RunUnlessClosing(*state, pending->op, [&] { pending->finished = true; });
     });
     std::unique_lock lock(m_state->mutex);
     m_state->done.wait(lock, [&] { return pending->finished || m_state->closing; });
@@ -45,15 +52,7 @@ bool MainThreadDispatch::Post(std::function<void()> op, std::size_t maxQueued) {
         ++m_state->queued;
     }
     m_post([state = m_state, op = std::move(op)] {
-        {
-            std::lock_guard lock(state->mutex);
-            if (state->closing)
-                return;
-        }
-        op();
-        std::lock_guard lock(state->mutex);
-        --state->queued;
-        state->done.notify_all();
+        RunUnlessClosing(*state, op, [&] { --state->queued; });
     });
     return true;
 }
