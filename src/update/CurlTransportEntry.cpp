@@ -3,6 +3,7 @@
 #include "update/CurlTransportModule.h"
 
 #include <new>
+#include <type_traits>
 
 extern "C" __attribute__((visibility("default"))) brackenfold::HttpTransport*
 brackenfold_new_curl_transport(const brackenfold::CurlTransportLimits& limits) {
