@@ -107,7 +107,7 @@ void CHollinDlg::OnInitDialog() {
     InitControls();
     MeasureBanner();
     m_btnScan->SetFocus();
-    CheckUpdateThread();
+    ScheduleUpdateCheck();
 }
 
 void CHollinDlg::InitControls() {
@@ -168,6 +168,7 @@ void CHollinDlg::OnCloseWindow(wxCloseEvent&) {
 
 void CHollinDlg::StopWorkers() {
     m_closing = true;
+    m_updateStartTimer.Stop();
     m_dispatch->Close();
     *m_cancelUpdate = true;
     m_scanWorker.JoinFor(kWorkerStopLimit);

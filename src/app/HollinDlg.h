@@ -83,7 +83,10 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void StopWorkers();
-    void CheckUpdateThread(); // starts the update-check worker (HollinDlgUpdate.cpp)
+    // The update check (HollinDlgUpdate.cpp).
+    void ScheduleUpdateCheck();
+    void OnWindowPainted();
+    void CheckUpdateThread();
     // Deletion (HollinDlgDelete.cpp).
     void BindDeletionEvents();
     void BindReportEvents();
@@ -97,6 +100,8 @@ private:
     UpdateChecker m_updateChecker;
     std::shared_ptr<std::atomic<bool>> m_cancelUpdate = std::make_shared<std::atomic<bool>>(false);
     WorkerThread m_updateWorker;
+    wxTimer m_updateStartTimer;
+    bool m_updateScheduled = false;
 
     wxFont m_fontLink;
     wxFont m_fontNewVersion;

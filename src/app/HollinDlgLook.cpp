@@ -138,6 +138,7 @@ void CHollinDlg::OnPaint(wxPaintEvent&) {
     if (m_bResizing || IsIconized())
         return;
     m_background.Paint(dc, GetClientSize());
+    OnWindowPainted();
 }
 
 void CHollinDlg::OnSize(wxSizeEvent& event) {

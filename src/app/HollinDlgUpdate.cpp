@@ -3,9 +3,13 @@
 #include "controls/StaticHyperLink.h"
 #include "update/CheckUpdateNotice.h"
 
+#include <chrono>
+
 namespace brackenfold {
 
 namespace {
+
+constexpr std::chrono::milliseconds kUnpaintedUpdateStart{1000};
 
 // The version in the notice is bytes from the server: shown as UTF-8 when it is, else
 // byte for byte as Latin-1, so that any text shows as something rather than nothing.
@@ -20,9 +24,32 @@ UpdateChecker DefaultUpdateChecker() {
     return [](const std::atomic<bool>& cancel) { return CheckUpdateNotice(cancel); };
 }
 
-void CHollinDlg::CheckUpdateThread() {
+// The check loads its HTTP module and connects while the window would still be
+// starting: it waits for the first paint, so that it never delays the window. A window
+// that is not painted (opened minimised) starts it after a while all the same.
+void CHollinDlg::ScheduleUpdateCheck() {
     if (!m_updateChecker)
         return;
+    m_updateScheduled = true;
+    m_updateStartTimer.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { CheckUpdateThread(); }, m_updateStartTimer.GetId());
+    m_updateStartTimer.StartOnce(static_cast<int>(kUnpaintedUpdateStart.count()));
+}
+
+// At the first paint the check is handed to the main loop, which starts it once the paint
+// has returned and the window is on the screen.
+void CHollinDlg::OnWindowPainted() {
+    if (m_updateScheduled && m_updateStartTimer.IsRunning()) {
+        m_updateStartTimer.Stop();
+        CallAfter(&CHollinDlg::CheckUpdateThread);
+    }
+}
+
+void CHollinDlg::CheckUpdateThread() {
+    if (!m_updateScheduled || m_closing)
+        return;
+    m_updateScheduled = false;
     m_updateWorker.Start(
         [check = m_updateChecker, cancel = m_cancelUpdate, dispatch = m_dispatch, dialog = this] {
             const auto notice = check(*cancel);

@@ -80,6 +80,32 @@ TEST(UpdateNotice, SameVersionOrFailureLeavesTheLineEmpty) {
     }
 }
 
+// The check waits for the window's first paint; a window nobody paints starts it after a
+// second. Either way it runs once.
+TEST(UpdateNotice, StartsOnceAfterTheFirstPaintOrASecondUnpainted) {
+    for (const bool shown : {true, false}) {
+        auto checks = std::make_shared<std::atomic<int>>(0);
+        wxWeakRef<CHollinDlg> dialog =
+            new CHollinDlg([] { return std::make_unique<test::FakeStoreServices>(); },
+                           [checks](const std::atomic<bool>&) {
+                               ++*checks;
+                               return std::optional<std::string>();
+                           });
+        dialog->Show(shown);
+        if (shown) {
+            EXPECT_TRUE(PumpUntil([&] { return *checks > 0; }, 800ms));
+        } else {
+            test::Pump(300ms);
+            EXPECT_EQ(*checks, 0);
+            EXPECT_TRUE(PumpUntil([&] { return *checks > 0; }, 3s));
+        }
+        test::Pump(1500ms);
+        EXPECT_EQ(*checks, 1) << "shown " << shown;
+        dialog->Destroy();
+        test::Pump(20ms);
+    }
+}
+
 TEST(UpdateNotice, ClosingWhileTheServerHangsEndsWithinASecond) {
     test::TestHttpServer server(
         [](test::TestConnection& connection) { connection.WaitForStop(30s); });
