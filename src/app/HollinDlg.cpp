@@ -85,7 +85,9 @@ void CHollinDlg::CreateControls() {
     m_btnScan->SetDefault();
     m_staticUser = MakeLine(this, ids::kUserLine, "Username: ", DuRect(7, 73, 240, 9));
     const wxRect list = DuRect(6, 110, 456, 172);
-    m_listCerts = new CEnhancedListCtrl(this, ids::kCertList, list.GetPosition(), list.GetSize());
+    constexpr int kListHeaderHeight = 28;
+    m_listCerts = new CEnhancedListCtrl(this, ids::kCertList, list.GetPosition(), list.GetSize(),
+                                        kListHeaderHeight);
     const wxRect banner = DuRect(0, 0, 470, 62);
     m_staticBanner = new wxStaticBitmap(this, ids::kBanner, MakeBannerBitmap(),
                                         banner.GetPosition(), banner.GetSize());
@@ -112,9 +114,7 @@ void CHollinDlg::OnInitDialog() {
 
 void CHollinDlg::InitControls() {
     SetUpCertificateColumns(*m_listCerts);
-    constexpr int kListHeaderHeight = 28;
     m_listCerts->SetSortArrow(0, true);
-    m_listCerts->SetHeaderHeight(kListHeaderHeight);
     // Sized as a regular font and only then made semi-bold, as the header always was.
     wxFont headerFont = PixelFont(12, wxFONTWEIGHT_NORMAL);
     headerFont.SetNumericWeight(wxFONTWEIGHT_SEMIBOLD);

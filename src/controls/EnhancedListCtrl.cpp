@@ -1,5 +1,8 @@
 #include "controls/EnhancedListCtrl.h"
 
+#include <memory>
+#include <wx/renderer.h>
+
 namespace brackenfold {
 
 namespace {
@@ -15,13 +18,53 @@ wxColour ToWx(ColorRef c) {
     return wxColour(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
+// Gives the header a height of our choosing while the list is created. The generic list
+// asks the renderer for the desktop's header height, and GTK answers by building and
+// measuring a hidden tree view: more work than the rest of the list together, for a height
+// the list does not keep.
+class FixedHeaderHeight {
+public:
+    explicit FixedHeaderHeight(int height) : m_previous(SetRenderer(new Renderer(height))) {}
+    ~FixedHeaderHeight() { delete wxRendererNative::Set(m_previous); }
+    FixedHeaderHeight(const FixedHeaderHeight&) = delete;
+    FixedHeaderHeight& operator=(const FixedHeaderHeight&) = delete;
+
+private:
+    class Renderer : public wxDelegateRendererNative {
+    public:
+        explicit Renderer(int height)
+            : wxDelegateRendererNative(wxRendererNative::GetDefault()), m_height(height) {}
+        int GetHeaderButtonHeight(wxWindow*) override { return m_height; }
+
+    private:
+        int m_height;
+    };
+
+    // The toolkit sets its global renderer up at the first Get() and would replace one set
+    // before that: it is asked first.
+    static wxRendererNative* SetRenderer(wxRendererNative* renderer) {
+        static_cast<void>(wxRendererNative::Get());
+        return wxRendererNative::Set(renderer);
+    }
+
+    // The renderer in use before, which the toolkit hands back to us while ours is set.
+    wxRendererNative* m_previous;
+};
+
 } // namespace
 
 CEnhancedListCtrl::CEnhancedListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                     const wxSize& size)
-    : wxListCtrl(parent, id, pos, size,
-                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SUNKEN),
-      m_countTimer(this) {
+                                     const wxSize& size, int headerHeight)
+    : m_countTimer(this) {
+    {
+        const FixedHeaderHeight header(headerHeight);
+        Create(parent, id, pos, size,
+               wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
+    }
+    if (wxWindow* header = GetHeaderWindow()) {
+        header->SetMinSize(wxSize(header->GetMinSize().GetWidth(), headerHeight));
+        Layout();
+    }
     Bind(wxEVT_LIST_COL_CLICK, &CEnhancedListCtrl::OnColumnClick, this);
     Bind(wxEVT_LIST_COL_BEGIN_DRAG, &CEnhancedListCtrl::OnBeginTrack, this);
     Bind(
@@ -75,14 +118,6 @@ wxWindow* CEnhancedListCtrl::GetHeaderWindow() const {
 }
 
 // The generic list lays its header out in a sizer at the header's minimal height.
-void CEnhancedListCtrl::SetHeaderHeight(int height) {
-    wxWindow* header = GetHeaderWindow();
-    if (header == nullptr)
-        return;
-    header->SetMinSize(wxSize(header->GetMinSize().GetWidth(), height));
-    Layout();
-}
-
 void CEnhancedListCtrl::SetHeaderFont(const wxFont& font) {
     if (wxWindow* header = GetHeaderWindow()) {
         header->SetFont(font);

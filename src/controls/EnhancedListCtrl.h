@@ -15,7 +15,10 @@ namespace brackenfold {
 // and only refreshes the widget.
 class CEnhancedListCtrl : public wxListCtrl {
 public:
-    CEnhancedListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+    // The header is headerHeight pixels high and the rows start below it. Where the
+    // platform draws the header itself, it keeps its own height.
+    CEnhancedListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                      int headerHeight);
 
     EnhancedListModel& Model() { return m_model; }
     const EnhancedListModel& Model() const { return m_model; }
@@ -29,9 +32,6 @@ public:
 
     // Shows the sort arrow on that column's header, and on no other.
     void SetSortArrow(int column, bool ascending);
-    // The header's height in pixels; the rows start below it. Where the platform draws
-    // the header itself, it keeps its own height.
-    void SetHeaderHeight(int height);
     void SetHeaderFont(const wxFont& font);
     // The header window of the list, or null where the platform draws the header itself.
     wxWindow* GetHeaderWindow() const;

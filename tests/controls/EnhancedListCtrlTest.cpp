@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/imagpng.h>
+#include <wx/renderer.h>
 #include <wx/uiaction.h>
 
 #include <string>
@@ -47,7 +48,8 @@ protected:
         EnhancedListModel::s_nSortType = SORT_NONE;
         EnhancedListModel::s_bSortAscending = true;
         frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(0, 0), wxSize(760, 420));
-        list = new CEnhancedListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(740, 400));
+        list =
+            new CEnhancedListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(740, 400), kHeaderHeight);
         const char* headings[] = {"Cert Store Name", "Cert Subject Name", "Cert Issuer Name",
                                   "Issue Date", "Expiry Date"};
         const int widths[] = {130, 210, 180, 80, 80};
@@ -59,7 +61,6 @@ protected:
         for (int c = 0; c < kVisibleCertColumns; ++c)
             list->SetColumnType(c, c < COL_ISSUE_DATE ? SORT_TEXT : SORT_DATE);
         list->SetSortArrow(0, true);
-        list->SetHeaderHeight(kHeaderHeight);
         list->SetHeaderFont(wxFont(wxFontInfo(wxSize(0, 12)).Family(wxFONTFAMILY_SWISS)));
         list->AssignImageList(MakeImageList(), wxIMAGE_LIST_SMALL);
         for (const auto& cert : kCerts)
@@ -214,6 +215,8 @@ TEST_F(EnhancedListCtrlTest, HiddenColumnsStayZeroWide) {
 TEST_F(EnhancedListCtrlTest, TallHeaderIconsAndRedRowsOnScreen) {
     ASSERT_NE(list->GetHeaderWindow(), nullptr);
     EXPECT_EQ(list->GetHeaderWindow()->GetSize().GetHeight(), kHeaderHeight);
+    // The header's height is given only while the list is created.
+    EXPECT_EQ(&wxRendererNative::Get(), &wxRendererNative::GetDefault());
     wxRect first;
     ASSERT_TRUE(list->GetItemRect(0, first));
     EXPECT_GE(first.GetTop(), kHeaderHeight);

@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 constexpr int kPageRows = 5;
 constexpr int kStreamedRows = 2000;
 constexpr int kBatch = 250;
+constexpr int kHeaderHeight = 28;
 
 class StreamedRowsTest : public ::testing::Test {
 protected:
@@ -26,7 +27,8 @@ protected:
         EnhancedListModel::s_nSortType = SORT_NONE;
         EnhancedListModel::s_bSortAscending = true;
         frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(0, 0), wxSize(760, 420));
-        list = new CEnhancedListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(740, 400));
+        list =
+            new CEnhancedListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(740, 400), kHeaderHeight);
         SetUpCertificateColumns(*list);
         frame->Show();
         ASSERT_TRUE(test::PumpUntil([this] { return frame->IsShownOnScreen(); }, 2s));
