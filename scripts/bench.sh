@@ -44,8 +44,14 @@ collect() {
 for count in "${counts[@]}"; do
     echo "== corpus of $count certificates" >&2
     "$bench/generate_corpus" "$work/c$count" "$count" >/dev/null
+    # A scan of the small corpus takes a fraction of a second, where a busy moment of the
+    # machine weighs most: it gets three times the runs, so that its median is as steady
+    # as the large corpus's.
+    scan_runs=$runs
+    ((count < 100000)) && scan_runs=$((runs * 3))
     for layout in single bundled; do
-        collect "$count.$layout." "$bench/bench_scan" "$work/c$count/$layout" "$program" "$runs"
+        collect "$count.$layout." "$bench/bench_scan" "$work/c$count/$layout" "$program" \
+            "$scan_runs"
     done
     collect "$count.single." "${xvfb[@]}" "$bench/bench_window_fill" \
         "$work/c$count/single/brackenfold/stores"

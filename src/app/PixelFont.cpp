@@ -38,19 +38,26 @@ public:
     }
 
     // The height grows in proportion to the point size, whatever the weight: a point size
-    // near height pixels, from any size measured so far.
-    int Estimate(Device& dc, const wxFont& font, int height) {
-        if (m_heights.empty()) {
-            const int start = std::max(font.GetPointSize(), 1);
-            return Scaled(start, At(dc, font, start), height);
-        }
+    // near height pixels, from any size measured so far. Before the first measurement, a
+    // guess from the usual ratio of sans-serif fonts on a 96-dpi screen. A poor estimate
+    // only costs measurements, never a different size.
+    int Estimate(int height) const {
+        if (m_heights.empty())
+            return Scaled(kGuessPoints, kGuessPixels, height);
         const auto& [key, measured] = *m_heights.begin();
         return Scaled(key.second, measured, height);
     }
 
 private:
+    // About 1.16 em per line at 4/3 pixels per point.
+    static constexpr int kGuessPoints = 100;
+    static constexpr int kGuessPixels = 155;
+
+    // Rounded, since an estimate one size too large costs no more measurements than the
+    // right one, and one too small costs one more.
     static int Scaled(int points, int measured, int height) {
-        return std::clamp(points * height / std::max(measured, 1), 1, kMaxPoints);
+        const int pixels = std::max(measured, 1);
+        return std::clamp((points * height + pixels / 2) / pixels, 1, kMaxPoints);
     }
 
     std::map<std::pair<wxFontWeight, int>, int> m_heights;
@@ -61,7 +68,7 @@ private:
 // characters fit.
 int PointSizeForHeight(CharHeights& heights, const wxFont& font, int height) {
     CharHeights::Device dc;
-    int points = heights.Estimate(dc, font, height);
+    int points = heights.Estimate(height);
     while (points > 1 && heights.At(dc, font, points) > height)
         --points;
     while (points < kMaxPoints && heights.At(dc, font, points + 1) <= height)
