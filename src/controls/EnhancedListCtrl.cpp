@@ -1,6 +1,5 @@
 #include "controls/EnhancedListCtrl.h"
 
-#include <memory>
 #include <wx/renderer.h>
 
 namespace brackenfold {
