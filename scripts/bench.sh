@@ -45,10 +45,12 @@ for count in "${counts[@]}"; do
     echo "== corpus of $count certificates" >&2
     "$bench/generate_corpus" "$work/c$count" "$count" >/dev/null
     # A scan of the small corpus takes a fraction of a second, where a busy moment of the
-    # machine weighs most: it gets three times the runs, so that its median is as steady
-    # as the large corpus's.
+    # machine weighs most: in the full table it gets three times the runs, so that its
+    # median is as steady as the large corpus's.
     scan_runs=$runs
-    ((count < 100000)) && scan_runs=$((runs * 3))
+    if [[ $mode == full && $count -lt 100000 ]]; then
+        scan_runs=$((runs * 3))
+    fi
     for layout in single bundled; do
         collect "$count.$layout." "$bench/bench_scan" "$work/c$count/$layout" "$program" \
             "$scan_runs"
