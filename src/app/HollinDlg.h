@@ -101,7 +101,6 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelUpdate = std::make_shared<std::atomic<bool>>(false);
     WorkerThread m_updateWorker;
     wxTimer m_updateStartTimer;
-    bool m_updateScheduled = false;
 
     wxFont m_fontLink;
     wxFont m_fontNewVersion;

@@ -30,7 +30,6 @@ UpdateChecker DefaultUpdateChecker() {
 void CHollinDlg::ScheduleUpdateCheck() {
     if (!m_updateChecker)
         return;
-    m_updateScheduled = true;
     m_updateStartTimer.SetOwner(this);
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { CheckUpdateThread(); }, m_updateStartTimer.GetId());
@@ -38,18 +37,18 @@ void CHollinDlg::ScheduleUpdateCheck() {
 }
 
 // At the first paint the check is handed to the main loop, which starts it once the paint
-// has returned and the window is on the screen.
+// has returned and the window is on the screen. The one-shot timer runs until one of the
+// two starts the check, so the check starts once.
 void CHollinDlg::OnWindowPainted() {
-    if (m_updateScheduled && m_updateStartTimer.IsRunning()) {
+    if (m_updateStartTimer.IsRunning()) {
         m_updateStartTimer.Stop();
         CallAfter(&CHollinDlg::CheckUpdateThread);
     }
 }
 
 void CHollinDlg::CheckUpdateThread() {
-    if (!m_updateScheduled || m_closing)
+    if (m_closing)
         return;
-    m_updateScheduled = false;
     m_updateWorker.Start(
         [check = m_updateChecker, cancel = m_cancelUpdate, dispatch = m_dispatch, dialog = this] {
             const auto notice = check(*cancel);
