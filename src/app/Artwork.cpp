@@ -51,8 +51,8 @@ wxBitmap ButtonIconBitmap(art::ButtonIcon icon, art::IconState state) {
 
 } // namespace
 
-wxBitmap MakeBannerBitmap() {
-    return ToBitmap(art::BannerPicture());
+wxImage MakeBannerImage() {
+    return ToImage(art::BannerPicture());
 }
 
 wxIconBundle MakeProgramIcons() {

@@ -6,11 +6,12 @@
 #include <thread>
 #include <wx/bitmap.h>
 #include <wx/iconbndl.h>
+#include <wx/image.h>
 
 namespace brackenfold {
 
 // The banner across the top of the main window, 705 x 100 pixels.
-[[nodiscard]] wxBitmap MakeBannerBitmap();
+[[nodiscard]] wxImage MakeBannerImage();
 // The program icon in the sizes the desktop asks for.
 [[nodiscard]] wxIconBundle MakeProgramIcons();
 // The About box's 64 x 64 logo.

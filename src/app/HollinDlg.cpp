@@ -33,8 +33,9 @@ wxStaticText* MakeLine(wxWindow* parent, int id, const char* text, const wxRect&
                             wxST_NO_AUTORESIZE | wxALIGN_LEFT);
 }
 
-CStaticHyperLink* MakeLink(wxWindow* parent, int id, const char* text, const wxRect& rect) {
-    return new CStaticHyperLink(parent, id, text, rect.GetPosition(), rect.GetSize());
+CStaticHyperLink* MakeLink(wxWindow* parent, int id, const char* text, const wxRect& rect,
+                           const wxFont& font) {
+    return new CStaticHyperLink(parent, id, text, rect.GetPosition(), rect.GetSize(), font);
 }
 
 CShadeButton* MakeButton(wxWindow* parent, int id, const char* text, const wxRect& rect) {
@@ -89,14 +90,17 @@ void CHollinDlg::CreateControls() {
     m_listCerts = new CEnhancedListCtrl(this, ids::kCertList, list.GetPosition(), list.GetSize(),
                                         kListHeaderHeight);
     const wxRect banner = DuRect(0, 0, 470, 62);
-    m_staticBanner = new wxStaticBitmap(this, ids::kBanner, MakeBannerBitmap(),
+    m_bannerPicture = MakeBannerImage();
+    m_staticBanner = new wxStaticBitmap(this, ids::kBanner, wxBitmap(m_bannerPicture),
                                         banner.GetPosition(), banner.GetSize());
+    MakeLinkFonts();
     m_linkEnterprise =
         MakeLink(this, ids::kEnterpriseLink, "Download our Enterprise Ravelmoor Now !!!",
-                 DuRect(7, 301, 283, 11));
-    m_linkHelp = MakeLink(this, ids::kHelpLink, "Show Help", DuRect(388, 51, 47, 9));
-    m_linkAbout = MakeLink(this, ids::kAboutLink, "About", DuRect(440, 51, 23, 9));
-    m_linkNewVersion = MakeLink(this, ids::kNewVersionLink, "", DuRect(7, 52, 231, 9));
+                 DuRect(7, 301, 283, 11), m_fontLink);
+    m_linkHelp = MakeLink(this, ids::kHelpLink, "Show Help", DuRect(388, 51, 47, 9), m_fontLink);
+    m_linkAbout = MakeLink(this, ids::kAboutLink, "About", DuRect(440, 51, 23, 9), m_fontLink);
+    m_linkNewVersion =
+        MakeLink(this, ids::kNewVersionLink, "", DuRect(7, 52, 231, 9), m_fontNewVersion);
     m_btnReport = MakeButton(this, ids::kReportButton, "Report...", DuRect(390, 292, 71, 20));
     m_btnDelete = MakeButton(this, ids::kDeleteButton, "Delete", DuRect(306, 293, 66, 20));
     m_staticPlatform = MakeLine(this, ids::kPlatformLine, "Platform: ", DuRect(7, 89, 240, 9));

@@ -70,6 +70,7 @@ private:
     void BindLookEvents();
     void InitShadeButtons();
     void InitRowImages();
+    void MakeLinkFonts();
     void InitLinks();
     void FitTextLines();
     void MeasureBanner();

@@ -59,24 +59,23 @@ void CHollinDlg::InitRowImages() {
     m_listCerts->AssignImageList(images.release(), wxIMAGE_LIST_SMALL);
 }
 
-// The dialog's bold fonts replace the underlined ones the links made for themselves.
-void CHollinDlg::InitLinks() {
+// The links show the dialog's bold fonts instead of underlined ones of their own.
+void CHollinDlg::MakeLinkFonts() {
     m_fontLink = PixelFont(kLinkPixels, wxFONTWEIGHT_BOLD);
-    m_linkHelp->SetFont(m_fontLink);
-    m_linkAbout->SetFont(m_fontLink);
+    m_fontNewVersion = PixelFont(kNewVersionPixels, wxFONTWEIGHT_BOLD);
+}
+
+void CHollinDlg::InitLinks() {
     m_linkAbout->SetNotifyParent();
     m_linkHelp->SetURL(settings::kProductUrl);
     m_linkHelp->EnableToolTip();
     m_linkHelp->SetToolTipText("Get more help on Brackenfold");
 
-    m_fontNewVersion = PixelFont(kNewVersionPixels, wxFONTWEIGHT_BOLD);
-    m_linkNewVersion->SetFont(m_fontNewVersion);
     m_linkNewVersion->SetURL(settings::kProductUrl);
     m_linkNewVersion->EnableToolTip();
     m_linkNewVersion->SetLinkColor(kBlack);
     m_linkNewVersion->SetToolTipText("Click here to download New Version of Brackenfold");
 
-    m_linkEnterprise->SetFont(m_fontLink);
     m_linkEnterprise->SetURL(settings::kEnterpriseUrl);
     m_linkEnterprise->EnableToolTip();
     m_linkEnterprise->SetLinkColor(kBlack);
@@ -108,7 +107,6 @@ void CHollinDlg::MeasureBanner() {
     const wxSize banner = m_staticBanner->GetClientSize();
     m_nBannerWidth = static_cast<unsigned>(std::max(banner.GetWidth(), 0));
     m_nBannerHeight = static_cast<unsigned>(std::max(banner.GetHeight(), 0));
-    m_bannerPicture = m_staticBanner->GetBitmap().ConvertToImage();
     m_bLayoutReady = true;
     ResizeControls(GetClientSize().GetWidth());
 }

@@ -1,13 +1,12 @@
 #include "controls/PictureBitmaps.h"
 
 #include <algorithm>
-#include <wx/image.h>
 
 namespace brackenfold {
 
-wxBitmap ToBitmap(const art::RgbaImage& picture) {
+wxImage ToImage(const art::RgbaImage& picture) {
     if (picture.width <= 0 || picture.height <= 0)
-        return wxBitmap();
+        return wxImage();
     wxImage image(picture.width, picture.height, false);
     image.InitAlpha();
     unsigned char* rgb = image.GetData();
@@ -18,19 +17,24 @@ wxBitmap ToBitmap(const art::RgbaImage& picture) {
         *rgb++ = static_cast<unsigned char>(pixel);
         *alpha++ = static_cast<unsigned char>(pixel >> 24);
     }
-    return wxBitmap(image);
+    return image;
+}
+
+wxBitmap ToBitmap(const art::RgbaImage& picture) {
+    const wxImage image = ToImage(picture);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
 wxBitmap ToBitmap(const PaletteImage& shaded) {
     if (shaded.Empty())
         return wxBitmap();
-    return RgbToBitmap(shaded.width, shaded.height, ToRgbTopDown(shaded));
+    return wxBitmap(RgbToImage(shaded.width, shaded.height, ToRgbTopDown(shaded)));
 }
 
-wxBitmap RgbToBitmap(int width, int height, const std::vector<std::uint8_t>& rgb) {
+wxImage RgbToImage(int width, int height, const std::vector<std::uint8_t>& rgb) {
     wxImage image(width, height, false);
     std::copy(rgb.begin(), rgb.end(), image.GetData());
-    return wxBitmap(image);
+    return image;
 }
 
 } // namespace brackenfold

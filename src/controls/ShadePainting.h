@@ -3,10 +3,8 @@
 #include "paint/ShadedBackground.h"
 
 #include <future>
-#include <memory>
-#include <vector>
+#include <wx/graphics.h>
 
-class wxBitmap;
 class wxDC;
 class wxSize;
 
@@ -29,7 +27,9 @@ public:
     ~ShadedBackgroundCache();
 
     // Starts computing the background of size on another thread, for the first paint to
-    // take: a window can do so as soon as it knows its size, well before it is shown.
+    // take: a window can do so as soon as it knows its size, well before it is shown. The
+    // thread also turns it into the picture the toolkit's painting draws, so that the first
+    // paint converts no pixels.
     void PrepareAhead(const wxSize& size);
     void Paint(wxDC& dc, const wxSize& size);
 
@@ -44,17 +44,19 @@ private:
     };
     struct Prepared {
         Look look;
-        std::vector<std::uint8_t> rgb;
+        wxGraphicsBitmap picture;
     };
 
     [[nodiscard]] static Look LookOf(const wxSize& size);
-    // The background's pixels for look: the prepared ones when they were made for it.
-    [[nodiscard]] std::vector<std::uint8_t> Pixels(const Look& look);
+    [[nodiscard]] static wxGraphicsBitmap MakePicture(const Look& look, const RandomSource& grain,
+                                                      wxGraphicsRenderer& renderer);
+    // The background for look, drawn by renderer: the prepared one when it was made for both.
+    [[nodiscard]] wxGraphicsBitmap Picture(const Look& look, wxGraphicsRenderer& renderer);
 
     RandomSource m_grain;
     // Uses m_grain while it runs: every other use waits for it first.
     std::future<Prepared> m_ahead;
-    std::unique_ptr<wxBitmap> m_bitmap;
+    wxGraphicsBitmap m_picture;
     Look m_shown;
 };
 

@@ -43,12 +43,16 @@ void SetUrlOpener(UrlOpener opener) {
 }
 
 CStaticHyperLink::CStaticHyperLink(wxWindow* parent, int id, const wxString& label,
-                                   const wxPoint& pos, const wxSize& size)
+                                   const wxPoint& pos, const wxSize& size, const wxFont& font)
     // A fixed size keeps an empty link clickable over its whole rectangle.
     : wxGenericStaticText(parent, id, label, pos, size, wxST_NO_AUTORESIZE | wxALIGN_LEFT),
       m_hCursor(wxCURSOR_HAND) {
-    m_Font = GetFont().IsOk() ? GetFont() : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    m_Font.SetUnderlined(true);
+    if (font.IsOk()) {
+        m_Font = font;
+    } else {
+        m_Font = GetFont().IsOk() ? GetFont() : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+        m_Font.SetUnderlined(true);
+    }
     SetFont(m_Font);
     SetCursor(m_hCursor);
     ShowStateColour();

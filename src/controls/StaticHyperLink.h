@@ -28,8 +28,9 @@ void SetUrlOpener(UrlOpener opener);
 // go, and it draws no background, so the parent's painting shows through.
 class CStaticHyperLink : public wxGenericStaticText {
 public:
+    // Without a font of its own, the link shows its parent's, underlined.
     CStaticHyperLink(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
-                     const wxSize& size);
+                     const wxSize& size, const wxFont& font = wxNullFont);
 
     void SetURL(const wxString& url) { m_strURL = url; }
     void SetLinkColor(const wxColour& colour);

@@ -107,6 +107,12 @@ TEST_F(StaticHyperLinkTest, UnderlinedUntilTheOwnerGivesAFont) {
     link->SetFont(wxFontInfo(10).Bold());
     EXPECT_FALSE(link->GetFont().GetUnderlined());
     EXPECT_EQ(link->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+
+    const wxFont given(wxFontInfo(9).Family(wxFONTFAMILY_SWISS).Bold());
+    const auto* born =
+        new CStaticHyperLink(parent, wxID_ANY, "Help", wxPoint(10, 40), wxSize(120, 20), given);
+    EXPECT_EQ(born->GetFont(), given);
+    EXPECT_FALSE(born->GetFont().GetUnderlined());
 }
 
 } // namespace
