@@ -4,11 +4,7 @@
 // `FIGURE <key> <value>` lines; times are medians of RUNS runs, in milliseconds.
 #include "BaselineLoops.h"
 
-#include "certstore/CertScan.h"
-#include "certstore/CertificateRow.h"
-#include "certstore/posix/PosixStoreServices.h"
-#include "controls/EnhancedListModel.h"
-#include "report/CertificateListSetup.h"
+#include "common/CoreScan.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,21 +49,12 @@ std::size_t HeapInUse() {
     return info.uordblks + info.hblkhd;
 }
 
-// The core scan: every catalogue store through the POSIX backend, rows built and added to a
-// list as the scan worker does, without a window.
 std::size_t CoreScan(const std::filesystem::path& storesRoot, int threads,
                      EnhancedListModel& list) {
     PosixStoreConfig config;
     config.storesRoot = storesRoot;
     config.decodeThreads = threads;
-    PosixStoreServices services(std::move(config));
-    SetUpCertificateList(list);
-    const FileTime now = CurrentFileTime();
-    (void)ForEachCatalogCertificate(services, [&](const auto& store, const auto& certificate) {
-        AddCertificateToList(list, BuildCertificateRow(store.displayName, certificate, now));
-        return true;
-    });
-    return static_cast<std::size_t>(list.Rows().GetItemCount());
+    return static_cast<std::size_t>(CoreScanIntoList(config, list));
 }
 
 struct Child {

@@ -1,8 +1,6 @@
 #include "CoreScanBaseline.h"
 
-#include "certstore/CertScan.h"
-#include "controls/EnhancedListModel.h"
-#include "report/CertificateListSetup.h"
+#include "common/CoreScan.h"
 
 #include <chrono>
 #include <fstream>
@@ -18,18 +16,11 @@ constexpr std::size_t kReadChunk = 1 << 16;
 
 CoreScanResult RunCoreScan(const PosixStoreConfig& config) {
     const auto start = std::chrono::steady_clock::now();
-    PosixStoreServices services(config);
     EnhancedListModel list;
-    SetUpCertificateList(list);
-    const FileTime now = CurrentFileTime();
-    static_cast<void>(ForEachCatalogCertificate(
-        services, [&](const CertStoreInfo& store, const StoreCertificate& certificate) {
-            AddCertificateToList(list, BuildCertificateRow(store.displayName, certificate, now));
-            return true;
-        }));
+    const int rows = CoreScanIntoList(config, list);
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - start;
-    return {elapsed.count(), list.Rows().GetItemCount()};
+    return {elapsed.count(), rows};
 }
 
 void WarmFileCache(const std::filesystem::path& root) {

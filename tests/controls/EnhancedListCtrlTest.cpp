@@ -1,6 +1,7 @@
 #include "controls/EnhancedListCtrl.h"
 #include "certstore/CertificateRow.h"
 #include "gui/GuiTest.h"
+#include "util/SortState.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
@@ -44,9 +45,7 @@ const Cert kCerts[] = {
 class EnhancedListCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnhancedListModel::s_nSortColumn = 0;
-        EnhancedListModel::s_nSortType = SORT_NONE;
-        EnhancedListModel::s_bSortAscending = true;
+        test::ResetSortState();
         frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(0, 0), wxSize(760, 420));
         list =
             new CEnhancedListCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(740, 400), kHeaderHeight);

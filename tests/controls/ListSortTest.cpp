@@ -1,5 +1,6 @@
 #include "certstore/CertificateRow.h"
 #include "controls/EnhancedListModel.h"
+#include "util/SortState.h"
 
 #include <gtest/gtest.h>
 
@@ -226,13 +227,10 @@ TEST(ListSort, LargeTextSortAgreesWithThePairwiseComparison) {
     ExpectSortAgreesWithThePairwiseComparison(StoreOf(texts), SORT_TEXT);
 }
 
-// The sort state is class-wide; each test starts from the state of a fresh process.
 class ColumnClickTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnhancedListModel::s_nSortColumn = 0;
-        EnhancedListModel::s_nSortType = SORT_NONE;
-        EnhancedListModel::s_bSortAscending = true;
+        test::ResetSortState();
         for (int c = 0; c < 5; ++c)
             list.Rows().InsertColumn(c, "col");
         list.EnableColorColumns();
