@@ -44,9 +44,9 @@ collect() {
 for count in "${counts[@]}"; do
     echo "== corpus of $count certificates" >&2
     "$bench/generate_corpus" "$work/c$count" "$count" >/dev/null
-    # A scan of the small corpus takes a fraction of a second, where a busy moment of the
-    # machine weighs most: in the full table it gets three times the runs, so that its
-    # median is as steady as the large corpus's.
+    # A scan or a fill of the small corpus takes a fraction of a second, where a busy moment
+    # of the machine weighs most: in the full table it gets three times the runs, so that
+    # its median is as steady as the large corpus's. Every scan and fill figure is a median.
     scan_runs=$runs
     if [[ $mode == full && $count -lt 100000 ]]; then
         scan_runs=$((runs * 3))
@@ -56,7 +56,7 @@ for count in "${counts[@]}"; do
             "$scan_runs"
     done
     collect "$count.single." "${xvfb[@]}" "$bench/bench_window_fill" \
-        "$work/c$count/single/brackenfold/stores"
+        "$work/c$count/single/brackenfold/stores" "$scan_runs"
     rm -rf "$work/c$count"
 done
 

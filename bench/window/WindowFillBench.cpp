@@ -1,11 +1,13 @@
 // Fills the main window from a large store and sets it against the core scan alone:
-//   bench_window_fill STORES_ROOT
+//   bench_window_fill STORES_ROOT [RUNS]
 // STORES_ROOT holds the store folders (CA, ROOT, MY...). It needs an X server (xvfb-run).
 // Everything runs in the program's own event loop, as a user's session does: the window is
 // shown, Scan is pressed, and the fill ends when the scan's end was handled and the list
-// holds every row. A 10 ms timer on the main thread meanwhile shows how long the window
-// could not answer. Then the subject header is clicked with the pointer and the redraw
-// after the sort is timed. Last, the core scan alone runs over the same stores.
+// holds every row; Scan is pressed RUNS times (default 1), each once the window settled.
+// A 10 ms timer on the main thread meanwhile shows how long the window could not answer.
+// Then the subject header is clicked with the pointer and the redraw after the sort is
+// timed. Last, the core scan alone runs RUNS times over the same stores; the figures are
+// the medians.
 #include "CoreScanBaseline.h"
 #include "ProcessStatus.h"
 
@@ -22,9 +24,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace brackenfold::bench {
 namespace {
@@ -67,8 +71,16 @@ bool IsWithin(const wxObject* object, const wxWindow* ancestor) {
 
 enum class Phase { Showing, Filling, SortSettling, Sorting, Done };
 
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 struct WindowFigures {
-    double fillMs = 0;
+    std::vector<double> fillMs;
     double maxTickGapMs = 0;
     int rows = 0;
     long rssBeforeKb = -1;
@@ -79,7 +91,7 @@ struct WindowFigures {
 
 class WindowFillApp : public wxApp {
 public:
-    explicit WindowFillApp(std::filesystem::path storesRoot) {
+    WindowFillApp(std::filesystem::path storesRoot, int runs) : m_runs(runs) {
         m_config.storesRoot = std::move(storesRoot);
     }
 
@@ -101,9 +113,10 @@ private:
     void FinishSort(Clock::time_point now);
     void Fail(const char* why);
     void CloseWindow();
-    void PrintFigures(const CoreScanResult& core) const;
+    void PrintFigures(const CoreScanResult& core, double coreMs) const;
 
     PosixStoreConfig m_config;
+    int m_runs;
     CHollinDlg* m_dialog = nullptr;
     std::unique_ptr<wxTimer> m_ticks; // made once the toolkit runs
     Phase m_phase = Phase::Showing;
@@ -142,8 +155,13 @@ int WindowFillApp::OnRun() {
     wxApp::OnRun();
     if (m_exitCode != 0)
         return m_exitCode;
-    const CoreScanResult core = RunCoreScan(m_config);
-    PrintFigures(core);
+    CoreScanResult core;
+    std::vector<double> coreMs;
+    for (int run = 0; run < m_runs; ++run) {
+        core = RunCoreScan(m_config);
+        coreMs.push_back(core.milliseconds);
+    }
+    PrintFigures(core, Median(coreMs));
     if (m_figures.rows == 0 || core.rows != m_figures.rows) {
         std::fprintf(stderr, "the window shows %d rows, the core scan made %d\n", m_figures.rows,
                      core.rows);
@@ -222,7 +240,8 @@ void WindowFillApp::OnSortHandled(wxListEvent& event) {
 }
 
 void WindowFillApp::PressScan() {
-    m_figures.rssBeforeKb = ReadStatusKb("VmRSS");
+    if (m_figures.fillMs.empty())
+        m_figures.rssBeforeKb = ReadStatusKb("VmRSS");
     EnterPhase(Phase::Filling);
     m_lastTick = m_phaseStart;
     wxCommandEvent press(wxEVT_BUTTON, ids::kScanButton);
@@ -238,12 +257,17 @@ bool WindowFillApp::FillShown() const {
 }
 
 void WindowFillApp::FinishFill(Clock::time_point now) {
-    m_figures.fillMs = Milliseconds(now - m_phaseStart);
+    m_figures.fillMs.push_back(Milliseconds(now - m_phaseStart));
     m_figures.maxTickGapMs = std::max(m_figures.maxTickGapMs, Milliseconds(now - m_lastTick));
     m_figures.rows = m_dialog->List().GetItemCount();
-    m_figures.hwmAfterKb = ReadStatusKb("VmHWM");
+    if (m_figures.hwmAfterKb < 0)
+        m_figures.hwmAfterKb = ReadStatusKb("VmHWM");
     if (m_figures.rows == 0) {
         Fail("the stores hold no certificate");
+        return;
+    }
+    if (static_cast<int>(m_figures.fillMs.size()) < m_runs) {
+        EnterPhase(Phase::Showing);
         return;
     }
     const auto header = SubjectHeaderPoint();
@@ -296,12 +320,14 @@ void WindowFillApp::CloseWindow() {
     ExitMainLoop();
 }
 
-void WindowFillApp::PrintFigures(const CoreScanResult& core) const {
-    std::printf("window: %d rows in %.1f ms, core scan: %d rows in %.1f ms (ratio %.2f)\n",
-                m_figures.rows, m_figures.fillMs, core.rows, core.milliseconds,
-                core.milliseconds > 0 ? m_figures.fillMs / core.milliseconds : 0.0);
-    PrintFigure("window_fill_ms", m_figures.fillMs);
-    PrintFigure("core_scan_ms", core.milliseconds);
+void WindowFillApp::PrintFigures(const CoreScanResult& core, double coreMs) const {
+    const double fillMs = Median(m_figures.fillMs);
+    std::printf("window: %d rows in %.1f ms, core scan: %d rows in %.1f ms (ratio %.2f, "
+                "medians of %d)\n",
+                m_figures.rows, fillMs, core.rows, coreMs, coreMs > 0 ? fillMs / coreMs : 0.0,
+                m_runs);
+    PrintFigure("window_fill_ms", fillMs);
+    PrintFigure("core_scan_ms", coreMs);
     PrintFigure("window_max_tick_gap_ms", m_figures.maxTickGapMs);
     PrintFigure("window_rows", static_cast<long>(m_figures.rows));
     PrintFigure("window_rss_before_kb", m_figures.rssBeforeKb);
@@ -318,8 +344,9 @@ void WindowFillApp::PrintFigures(const CoreScanResult& core) const {
 } // namespace brackenfold::bench
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_window_fill STORES_ROOT\n");
+    const int runs = argc == 3 ? std::atoi(argv[2]) : 1;
+    if (argc < 2 || argc > 3 || runs < 1) {
+        std::fprintf(stderr, "usage: bench_window_fill STORES_ROOT [RUNS]\n");
         return 2;
     }
     const std::filesystem::path storesRoot = argv[1];
@@ -329,6 +356,6 @@ int main(int argc, char** argv) {
     }
     brackenfold::bench::WarmFileCache(storesRoot);
     // The toolkit owns its application object.
-    wxApp::SetInstance(new brackenfold::bench::WindowFillApp(storesRoot));
+    wxApp::SetInstance(new brackenfold::bench::WindowFillApp(storesRoot, runs));
     return wxEntry(argc, argv);
 }

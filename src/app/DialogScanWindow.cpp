@@ -15,11 +15,11 @@ bool DialogScanWindow::DeleteAllRows() {
 }
 
 bool DialogScanWindow::EnableScanButton(bool enable) {
-    return m_dispatch->Run([this, enable] { m_dialog->ScanButton().Enable(enable); });
+    return Hand([enable](CHollinDlg& dialog) { dialog.ScanButton().Enable(enable); });
 }
 
 bool DialogScanWindow::EnableReportButton(bool enable) {
-    return m_dispatch->Run([this, enable] { m_dialog->ReportButton().Enable(enable); });
+    return Hand([enable](CHollinDlg& dialog) { dialog.ReportButton().Enable(enable); });
 }
 
 // The scan reads on while the window takes its rows: waiting for each batch to be shown
@@ -47,8 +47,17 @@ bool DialogScanWindow::GetRowCount(int& count) {
 }
 
 bool DialogScanWindow::SetColumnWidth(int column, int width) {
-    return m_dispatch->Run(
-        [this, column, width] { m_dialog->List().SetColumnWidth(column, width); });
+    return Hand(
+        [column, width](CHollinDlg& dialog) { dialog.List().SetColumnWidth(column, width); });
+}
+
+// The scan's last steps come while the window paints the rows it has just been given:
+// waiting for each one would add a turn of the main loop, and with it a repaint, per step.
+// The dispatch keeps them in order with the steps the scan waits for.
+bool DialogScanWindow::Hand(std::function<void(CHollinDlg&)> op) {
+    constexpr std::size_t kStepsAhead = 8;
+    // This scan window is gone once the scan ends, before its last steps have run.
+    return m_dispatch->Post([dialog = m_dialog, op = std::move(op)] { op(*dialog); }, kStepsAhead);
 }
 
 bool DialogScanWindow::ShowNoCertificateMessage() {

@@ -3,6 +3,7 @@
 #include "certstore/CertScan.h"
 #include "dispatch/MainThreadDispatch.h"
 
+#include <functional>
 #include <memory>
 
 namespace brackenfold {
@@ -26,6 +27,9 @@ public:
     bool IsClosing() const override { return m_dispatch->IsClosing(); }
 
 private:
+    // Hands a step whose outcome the scan does not wait for to the dialog.
+    [[nodiscard]] bool Hand(std::function<void(CHollinDlg&)> op);
+
     std::shared_ptr<MainThreadDispatch> m_dispatch;
     CHollinDlg* m_dialog;
 };

@@ -10,8 +10,9 @@
 
 namespace brackenfold {
 
-// The window operations a scan performs. The window carries each one out on its own
-// thread while the scan waits; each returns false, without doing anything, once the
+// The window operations a scan performs, carried out on the window's own thread in the
+// order the scan calls them. An operation that gives nothing back may be handed over
+// without waiting for it to run. Each returns false, without doing anything, once the
 // window is gone or closing, and the scan then ends at once.
 class ScanWindow {
 public:
