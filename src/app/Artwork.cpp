@@ -1,5 +1,6 @@
 #include "app/Artwork.h"
 
+#include "app/ToolkitStart.h"
 #include "controls/PictureBitmaps.h"
 
 #include <algorithm>
@@ -81,6 +82,7 @@ wxBitmap MakeRowIconBitmap() {
 
 std::jthread DrawWindowPicturesAhead() {
     return std::jthread([] {
+        LoadFontConfigurationAhead();
         static_cast<void>(art::BannerPicture());
         static_cast<void>(ProgramIconPictures());
         static_cast<void>(ButtonIconPictures());

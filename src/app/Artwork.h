@@ -21,10 +21,11 @@ namespace brackenfold {
 // The 24 x 24 certificate shown on every list row.
 [[nodiscard]] wxBitmap MakeRowIconBitmap();
 
-// Draws the banner, the program icons and the button icons, which the main window needs
-// before it first shows, on a thread of their own: started before the toolkit, the drawing takes a
-// second core while the toolkit starts, and the window then finds the pictures done (or waits for
-// the rest). Only the pictures are made there; they become bitmaps on the main thread.
+// Loads the font configuration, then draws the banner, the program icons and the button
+// icons, which the main window needs before it first shows, on a thread of their own: started
+// before the toolkit, the work takes a second core while the toolkit starts, and the window
+// then finds it done (or waits for the rest). Only the pictures are made there; they become
+// bitmaps on the main thread.
 [[nodiscard]] std::jthread DrawWindowPicturesAhead();
 
 } // namespace brackenfold

@@ -2,13 +2,17 @@
 
 #include "app/Artwork.h"
 #include "app/HollinDlg.h"
+#include "app/ToolkitStart.h"
 #include "certstore/posix/PosixStoreServices.h"
 
 namespace brackenfold {
 
 // The application object exists before the toolkit starts, which is the earliest moment to
-// begin drawing.
-CHollinApp::CHollinApp() : m_picturesAhead(DrawWindowPicturesAhead()) {}
+// prepare its start and to begin drawing.
+CHollinApp::CHollinApp() {
+    PrepareToolkitStart();
+    m_picturesAhead = DrawWindowPicturesAhead();
+}
 
 bool CHollinApp::OnInit() {
     {

@@ -1,13 +1,13 @@
 #include "controls/StaticHyperLink.h"
 
+#include "common/ChildEnvironment.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/window.h>
-
-extern char** environ;
 
 namespace brackenfold {
 
@@ -25,8 +25,9 @@ void OpenInBrowser(const std::string& url) {
     std::string program = kBrowserLauncher;
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
+    const ChildEnvironment environment;
     pid_t pid = 0;
-    if (posix_spawnp(&pid, kBrowserLauncher, nullptr, nullptr, argv, environ) != 0)
+    if (posix_spawnp(&pid, kBrowserLauncher, nullptr, nullptr, argv, environment.Get()) != 0)
         return;
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }

@@ -1,5 +1,6 @@
 #include "report/ReportLauncher.h"
 
+#include "common/ChildEnvironment.h"
 #include "common/UniqueFd.h"
 
 #include <array>
@@ -13,8 +14,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace brackenfold {
 
@@ -55,8 +54,10 @@ pid_t Spawn(const std::vector<std::string>& args, SpawnAttributes& spawn) {
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    const ChildEnvironment environment;
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &spawn.actions, &spawn.attr, argv.data(), environ) != 0)
+    if (posix_spawnp(&pid, argv[0], &spawn.actions, &spawn.attr, argv.data(), environment.Get()) !=
+        0)
         return -1;
     return pid;
 }
