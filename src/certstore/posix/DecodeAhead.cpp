@@ -105,6 +105,12 @@ bool DecodeAhead::NextFile(std::vector<StoreCertificate>& certificates) {
             DecodeUnlocked(lock, next, m_ownDecoder);
             break;
         case Job::State::Taken:
+            // A helper decodes the next file: decoding one further ahead meanwhile beats
+            // a wake-up per file, which costs about as much as decoding one.
+            if (Job* later = TakeWaitingJob()) {
+                DecodeUnlocked(lock, *later, m_ownDecoder);
+                break;
+            }
             m_callerWaits = true;
             m_callerWake.wait(lock);
             m_callerWaits = false;
