@@ -2,12 +2,12 @@
 //   bench_window_fill STORES_ROOT [RUNS]
 // STORES_ROOT holds the store folders (CA, ROOT, MY...). It needs an X server (xvfb-run).
 // Everything runs in the program's own event loop, as a user's session does: the window is
-// shown, Scan is pressed, and the fill ends when the scan's end was handled and the list
-// holds every row; Scan is pressed RUNS times (default 1), each once the window settled.
-// A 10 ms timer on the main thread meanwhile shows how long the window could not answer.
-// Then the subject header is clicked with the pointer and the redraw after the sort is
-// timed. Last, the core scan alone runs RUNS times over the same stores; the figures are
-// the medians.
+// shown, Scan is pressed, and the fill ends when the scan's end was handled, the list holds
+// every row and has painted them (or nothing was left to paint); Scan is pressed RUNS times
+// (default 1), each once the window settled. A 10 ms timer on the main thread meanwhile shows how
+// long the window could not answer. Then the subject header is clicked with the pointer and the
+// redraw after the sort is timed. Last, the core scan alone runs RUNS times over the same stores;
+// the figures are the medians.
 #include "CoreScanBaseline.h"
 #include "ProcessStatus.h"
 
@@ -106,7 +106,8 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnSortHandled(wxListEvent& event);
     void PressScan();
-    [[nodiscard]] bool FillShown() const;
+    [[nodiscard]] bool FillHandled() const;
+    void OnFillHandled(Clock::time_point now);
     void FinishFill(Clock::time_point now);
     [[nodiscard]] std::optional<wxPoint> SubjectHeaderPoint();
     void ClickSubjectHeader();
@@ -127,6 +128,8 @@ private:
     std::optional<Clock::time_point> m_sortClicked;
     std::optional<Clock::time_point> m_sortHandled;
     bool m_listRepainted = false;
+    std::optional<Clock::time_point> m_fillHandled;
+    bool m_listPaintedAfterFill = false;
     WindowFigures m_figures;
     int m_exitCode = 0;
 };
@@ -180,6 +183,8 @@ int WindowFillApp::FilterEvent(wxEvent& event) {
             m_dialogPainted = true;
         else if (m_sortHandled && IsWithin(event.GetEventObject(), &m_dialog->List()))
             m_listRepainted = true;
+        else if (m_fillHandled && IsWithin(event.GetEventObject(), &m_dialog->List()))
+            m_listPaintedAfterFill = true;
     } else if (type == wxEVT_LIST_COL_CLICK && m_phase == Phase::Sorting && !m_sortClicked) {
         m_sortClicked = Clock::now();
     }
@@ -205,7 +210,10 @@ void WindowFillApp::OnTick(wxTimerEvent&) {
             Fail("the window was not shown");
         break;
     case Phase::Filling:
-        if (inPhase > kFillLimit)
+        // Nothing was left to paint when the scan's end was handled.
+        if (m_fillHandled && !m_listPaintedAfterFill && now - *m_fillHandled >= kQuietTime)
+            FinishFill(*m_fillHandled);
+        else if (inPhase > kFillLimit)
             Fail("the fill did not end within 10 minutes");
         break;
     case Phase::SortSettling:
@@ -226,7 +234,9 @@ void WindowFillApp::OnTick(wxTimerEvent&) {
 void WindowFillApp::OnIdle(wxIdleEvent& event) {
     event.Skip();
     const auto now = Clock::now();
-    if (m_phase == Phase::Filling && FillShown())
+    if (m_phase == Phase::Filling && !m_fillHandled && FillHandled())
+        OnFillHandled(now);
+    else if (m_phase == Phase::Filling && m_listPaintedAfterFill)
         FinishFill(now);
     else if (m_phase == Phase::Sorting && m_listRepainted)
         FinishSort(now);
@@ -250,13 +260,22 @@ void WindowFillApp::PressScan() {
 }
 
 // The Scan button comes back as the scan's last step; by then every batch was appended.
-bool WindowFillApp::FillShown() const {
+bool WindowFillApp::FillHandled() const {
     auto& list = m_dialog->List();
     return m_dialog->ScanButton().IsEnabled() &&
            list.GetItemCount() == list.Model().Rows().GetItemCount();
 }
 
+// The last rows show once the list has painted them, which the toolkit may do after this
+// idle: the fill ends at the idle after the list's next paint.
+void WindowFillApp::OnFillHandled(Clock::time_point now) {
+    m_fillHandled = now;
+    m_listPaintedAfterFill = false;
+}
+
 void WindowFillApp::FinishFill(Clock::time_point now) {
+    m_fillHandled.reset();
+    m_listPaintedAfterFill = false;
     m_figures.fillMs.push_back(Milliseconds(now - m_phaseStart));
     m_figures.maxTickGapMs = std::max(m_figures.maxTickGapMs, Milliseconds(now - m_lastTick));
     m_figures.rows = m_dialog->List().GetItemCount();

@@ -14,8 +14,14 @@ bool DialogScanWindow::DeleteAllRows() {
     });
 }
 
+// Scan comes back as the scan's last step: every row still waiting shows then, in the same
+// turn of the main loop as the steps before it, so that the list repaints once at the end.
 bool DialogScanWindow::EnableScanButton(bool enable) {
-    return Hand([enable](CHollinDlg& dialog) { dialog.ScanButton().Enable(enable); });
+    return Hand([enable](CHollinDlg& dialog) {
+        if (enable)
+            dialog.List().FlushStreamedRows();
+        dialog.ScanButton().Enable(enable);
+    });
 }
 
 bool DialogScanWindow::EnableReportButton(bool enable) {
@@ -38,12 +44,10 @@ bool DialogScanWindow::AppendRows(std::vector<CertificateRow> rows) {
         kBatchesAhead);
 }
 
+// The rows the list holds, shown or still waiting to be.
 bool DialogScanWindow::GetRowCount(int& count) {
-    return m_dispatch->Run([this, &count] {
-        auto& list = m_dialog->List();
-        list.FlushStreamedRows();
-        count = list.GetItemCount();
-    });
+    return m_dispatch->Run(
+        [this, &count] { count = m_dialog->List().Model().Rows().GetItemCount(); });
 }
 
 bool DialogScanWindow::SetColumnWidth(int column, int width) {
