@@ -5,6 +5,7 @@
 #include "BaselineLoops.h"
 
 #include "common/CoreScan.h"
+#include "common/Median.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -33,8 +35,7 @@ double MedianMs(int runs, const std::function<void()>& run) {
         run();
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return Median(std::move(times));
 }
 
 void Figure(const char* key, double value) {

@@ -1,5 +1,7 @@
 #include "StartupMeasure.h"
 
+#include "common/Median.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -120,12 +122,6 @@ std::optional<double> TimeOneStart(const std::string& program, char* const* envi
         return std::nullopt;
     }
     return elapsed.count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void PrintSummary(const char* key, const std::vector<double>& times) {

@@ -10,6 +10,7 @@
 // the figures are the medians.
 #include "CoreScanBaseline.h"
 #include "ProcessStatus.h"
+#include "common/Median.h"
 
 #include "app/ControlIds.h"
 #include "app/HollinDlg.h"
@@ -71,14 +72,6 @@ bool IsWithin(const wxObject* object, const wxWindow* ancestor) {
 
 enum class Phase { Showing, Filling, SortSettling, Sorting, Done };
 
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 struct WindowFigures {
     std::vector<double> fillMs;
     double maxTickGapMs = 0;
@@ -107,7 +100,6 @@ private:
     void OnSortHandled(wxListEvent& event);
     void PressScan();
     [[nodiscard]] bool FillHandled() const;
-    void OnFillHandled(Clock::time_point now);
     void FinishFill(Clock::time_point now);
     [[nodiscard]] std::optional<wxPoint> SubjectHeaderPoint();
     void ClickSubjectHeader();
@@ -234,8 +226,10 @@ void WindowFillApp::OnTick(wxTimerEvent&) {
 void WindowFillApp::OnIdle(wxIdleEvent& event) {
     event.Skip();
     const auto now = Clock::now();
+    // The last rows show once the list has painted them, which the toolkit may do after
+    // this idle: the fill ends at the idle after the list's next paint.
     if (m_phase == Phase::Filling && !m_fillHandled && FillHandled())
-        OnFillHandled(now);
+        m_fillHandled = now;
     else if (m_phase == Phase::Filling && m_listPaintedAfterFill)
         FinishFill(now);
     else if (m_phase == Phase::Sorting && m_listRepainted)
@@ -264,13 +258,6 @@ bool WindowFillApp::FillHandled() const {
     auto& list = m_dialog->List();
     return m_dialog->ScanButton().IsEnabled() &&
            list.GetItemCount() == list.Model().Rows().GetItemCount();
-}
-
-// The last rows show once the list has painted them, which the toolkit may do after this
-// idle: the fill ends at the idle after the list's next paint.
-void WindowFillApp::OnFillHandled(Clock::time_point now) {
-    m_fillHandled = now;
-    m_listPaintedAfterFill = false;
 }
 
 void WindowFillApp::FinishFill(Clock::time_point now) {

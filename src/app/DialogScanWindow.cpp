@@ -32,11 +32,9 @@ bool DialogScanWindow::EnableReportButton(bool enable) {
 // would add the main thread's time to the scan's, batch after batch.
 bool DialogScanWindow::AppendRows(std::vector<CertificateRow> rows) {
     constexpr std::size_t kBatchesAhead = 4;
-    return m_dispatch->Post(
-        // This scan window may be gone by the time the rows are shown; the dialog is not,
-        // or the dispatch drops the operation.
-        [dialog = m_dialog, rows = std::move(rows)] {
-            auto& list = dialog->List();
+    return Hand(
+        [rows = std::move(rows)](CHollinDlg& dialog) {
+            auto& list = dialog.List();
             for (const auto& row : rows)
                 AddCertificateToList(list.Model(), row);
             list.RowsStreamed();
@@ -55,13 +53,10 @@ bool DialogScanWindow::SetColumnWidth(int column, int width) {
         [column, width](CHollinDlg& dialog) { dialog.List().SetColumnWidth(column, width); });
 }
 
-// The scan's last steps come while the window paints the rows it has just been given:
-// waiting for each one would add a turn of the main loop, and with it a repaint, per step.
-// The dispatch keeps them in order with the steps the scan waits for.
-bool DialogScanWindow::Hand(std::function<void(CHollinDlg&)> op) {
-    constexpr std::size_t kStepsAhead = 8;
-    // This scan window is gone once the scan ends, before its last steps have run.
-    return m_dispatch->Post([dialog = m_dialog, op = std::move(op)] { op(*dialog); }, kStepsAhead);
+bool DialogScanWindow::Hand(std::function<void(CHollinDlg&)> op, std::size_t maxQueued) {
+    // This scan window may be gone by the time op runs (it ends with the scan); the dialog
+    // is not, or the dispatch drops the operation.
+    return m_dispatch->Post([dialog = m_dialog, op = std::move(op)] { op(*dialog); }, maxQueued);
 }
 
 bool DialogScanWindow::ShowNoCertificateMessage() {

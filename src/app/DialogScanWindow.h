@@ -3,6 +3,7 @@
 #include "certstore/CertScan.h"
 #include "dispatch/MainThreadDispatch.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -27,8 +28,15 @@ public:
     bool IsClosing() const override { return m_dispatch->IsClosing(); }
 
 private:
-    // Hands a step whose outcome the scan does not wait for to the dialog.
-    [[nodiscard]] bool Hand(std::function<void(CHollinDlg&)> op);
+    // The scan's last steps come while the window paints the rows it has just been given:
+    // waiting for each one would add a turn of the main loop, and with it a repaint, per
+    // step. The dispatch keeps them in order with the steps the scan waits for.
+    static constexpr std::size_t kStepsAhead = 8;
+
+    // Hands the dialog an operation the scan does not wait for, once fewer than maxQueued
+    // handed-over operations are still waiting to run.
+    [[nodiscard]] bool Hand(std::function<void(CHollinDlg&)> op,
+                            std::size_t maxQueued = kStepsAhead);
 
     std::shared_ptr<MainThreadDispatch> m_dispatch;
     CHollinDlg* m_dialog;
