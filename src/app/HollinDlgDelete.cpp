@@ -61,6 +61,10 @@ void CHollinDlg::OnBnClickedButtonDelete() {
         ShowMessageBox(this, kDeleteRefusedMessage, wxOK | wxICON_ERROR);
         m_listCerts->SetFocus();
         return;
+    case RowDeletion::ReadOnly:
+        ShowMessageBox(this, kAnchorNotDeletedMessage, wxOK | wxICON_ERROR);
+        m_listCerts->SetFocus();
+        return;
     case RowDeletion::Deleted:
         RemoveCertificateRow(row);
         return;

@@ -32,6 +32,8 @@ RowDeletion DeleteCertificateOfRow(StoreServices& services, const RowIdentity& r
             return RowDeletion::NotFound;
         case DeleteResult::Refused:
             return RowDeletion::Refused;
+        case DeleteResult::ReadOnly:
+            return RowDeletion::ReadOnly;
         }
     }
     return RowDeletion::NotFound;

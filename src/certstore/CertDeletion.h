@@ -26,6 +26,7 @@ enum class RowDeletion {
     NoStore,  // the row names no catalogue store, or the store cannot be opened: say nothing
     NotFound, // "no longer present"
     Refused,  // "insufficient permissions"
+    ReadOnly, // the operating system's anchors hold it
     Deleted,
 };
 
@@ -33,8 +34,12 @@ inline constexpr const char* kNoLongerPresentMessage =
     "Specified Certificate is no longer present in the System Store";
 inline constexpr const char* kDeleteRefusedMessage =
     "Failed to delete the selected certficate due to insufficient permissions";
+inline constexpr const char* kAnchorNotDeletedMessage =
+    "This certificate belongs to the operating system's trust anchors and cannot be deleted "
+    "here.";
 
-// Finds the row's certificate in its store (the first that matches) and deletes it.
+// Finds the row's certificate in its store (the first that matches) and deletes it, with
+// every other copy of it the store holds.
 [[nodiscard]] RowDeletion DeleteCertificateOfRow(StoreServices& services, const RowIdentity& row);
 
 } // namespace brackenfold

@@ -35,8 +35,9 @@ struct StoreCertificate {
 
 enum class DeleteResult {
     Deleted,  // the store no longer holds the certificate
-    Refused,  // read-only, no permission, or a write that failed: nothing changed
+    Refused,  // no permission, or a write that failed: nothing changed
     NotFound, // the certificate is not (or no longer) where it was found
+    ReadOnly, // the operating system's own anchors hold it, which are never changed here
 };
 
 // One open system store: lives for one store's scan or one deletion.
@@ -45,6 +46,7 @@ public:
     virtual ~CertStore() = default;
     // The next certificate, each once, in the store's own order; false after the last.
     [[nodiscard]] virtual bool EnumNext(StoreCertificate& out) = 0;
+    // Deletes every copy the store holds of the certificate, or none.
     [[nodiscard]] virtual DeleteResult Delete(const StoreCertificate& certificate) = 0;
 };
 

@@ -148,6 +148,17 @@ TEST_F(DeletionTest, CertificateGoneOrRefusedKeepsTheRowAndSaysWhy) {
               "Failed to delete the selected certficate due to insufficient permissions");
     EXPECT_TRUE(boxes[1].second & wxICON_ERROR);
     EXPECT_EQ(dialog->List().GetItemCount(), 3);
+
+    // The operating system's anchors are never changed here, whatever the permissions.
+    stores->refuseDeletes = false;
+    stores->stores["MY"][1].location.readOnly = true;
+    Select(2);
+    DeleteSelected();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].first, "This certificate belongs to the operating system's trust anchors "
+                              "and cannot be deleted here.");
+    EXPECT_TRUE(boxes[2].second & wxICON_ERROR);
+    EXPECT_EQ(dialog->List().GetItemCount(), 3);
 }
 
 TEST_F(DeletionTest, TheFlashedRowIsRemovedEvenWhenRowsMoveMeanwhile) {

@@ -22,6 +22,7 @@ using test::WriteFile;
 struct Injection {
     int failAt = 0; // from 1; 0: none
     std::size_t maxWriteBytes = 0;
+    bool trashElsewhere = false;    // the trash is on another file system
     std::vector<std::string> calls; // the kind of each call, in order
     bool failed = false;
 
@@ -47,6 +48,9 @@ PosixFileOps CountingOps() {
     ops.makeTemp = [](char* pathTemplate) {
         return injection.Fails("mkstemp") ? -1 : PosixFileOps{}.makeTemp(pathTemplate);
     };
+    ops.createNew = [](const char* path, mode_t mode) {
+        return injection.Fails("create") ? -1 : PosixFileOps{}.createNew(path, mode);
+    };
     ops.write = [](int fd, const void* buffer, size_t size) -> ssize_t {
         if (injection.Fails("write"))
             return -1;
@@ -67,7 +71,13 @@ PosixFileOps CountingOps() {
         return -1;
     };
     ops.rename = [](const char* from, const char* to) {
-        return injection.Fails("rename") ? -1 : ::rename(from, to);
+        if (injection.Fails("rename"))
+            return -1;
+        if (injection.trashElsewhere && std::string_view(to).find("/Trash/") != std::string::npos) {
+            errno = EXDEV;
+            return -1;
+        }
+        return ::rename(from, to);
     };
     ops.unlink = [](const char* path) { return injection.Fails("unlink") ? -1 : ::unlink(path); };
     return ops;
@@ -79,8 +89,11 @@ std::string Pem(const std::string& name) {
 
 struct DeletionCase {
     const char* name;
-    bool bundle;               // rewritten without the certificate, or removed whole
+    bool bundle;               // rewritten without the certificate, or moved to the trash whole
     std::size_t maxWriteBytes; // 0: whole writes
+    bool trashElsewhere = false;
+    // The call that changes the store: until it has run, a failure changes nothing.
+    const char* changingCall = "rename";
 };
 
 void PrintTo(const DeletionCase& c, std::ostream* out) {
@@ -92,23 +105,22 @@ class DeletionFaults : public test::PosixStoreFixture,
 protected:
     void TearDown() override { injection = {}; }
 
+    // As the window deletes: the store enumerated up to the certificate, then the deletion,
+    // whose calls alone are counted and made to fail.
     DeleteResult DeleteTarget(int failAt) {
-        const StoreCertificate target = Find("Target");
         injection = {};
-        injection.failAt = failAt;
-        injection.maxWriteBytes = GetParam().maxWriteBytes;
         PosixStoreConfig counted = config;
         counted.fileOps = CountingOps();
         PosixStoreServices services(counted);
-        return services.OpenSystemStore("CA")->Delete(target);
-    }
-
-    StoreCertificate Find(std::string_view subject) {
-        for (const auto& certificate : ReadStore())
-            if (certificate.subjectName == subject)
-                return certificate;
-        ADD_FAILURE() << "no certificate " << subject;
-        return {};
+        auto store = services.OpenSystemStore("CA");
+        StoreCertificate target;
+        while (store->EnumNext(target) && target.subjectName != "Target") {
+        }
+        injection.calls.clear();
+        injection.failAt = failAt;
+        injection.maxWriteBytes = GetParam().maxWriteBytes;
+        injection.trashElsewhere = GetParam().trashElsewhere;
+        return store->Delete(target);
     }
 
     mode_t Mode() const {
@@ -138,13 +150,15 @@ TEST_P(DeletionFaults, EachFailingCallIsRefusedUntilTheFileIsReplaced) {
 
     ASSERT_EQ(DeleteTarget(0), DeleteResult::Deleted);
     const std::vector<std::string> goodCalls = injection.calls;
-    const auto done =
-        std::find(goodCalls.begin(), goodCalls.end(), GetParam().bundle ? "rename" : "unlink");
-    ASSERT_NE(done, goodCalls.end());
-    // After the rename or unlink only the folder's sync is left, which cannot undo it.
-    const int lastUndoable = static_cast<int>(done - goodCalls.begin()) + 1;
+    const auto done = std::find(goodCalls.rbegin(), goodCalls.rend(), GetParam().changingCall);
+    ASSERT_NE(done, goodCalls.rend());
+    // After that call only the folders' syncs are left, which cannot undo it.
+    const int lastUndoable = static_cast<int>(goodCalls.rend() - done);
+    const auto trashed = TrashNames();
+    ASSERT_EQ(trashed.size(), 2u); // the certificate's item and its info file
 
     for (int k = 1; k <= static_cast<int>(goodCalls.size()); ++k) {
+        fs::remove_all(config.trashRoot);
         WriteFile(path, contents);
         fs::permissions(path, fs::perms(0640));
         const std::string where = "call " + std::to_string(k) + " (" + goodCalls[k - 1] + ")";
@@ -154,7 +168,9 @@ TEST_P(DeletionFaults, EachFailingCallIsRefusedUntilTheFileIsReplaced) {
         if (k <= lastUndoable) {
             EXPECT_EQ(result, DeleteResult::Refused) << where;
             EXPECT_EQ(ReadFile(path), contents) << where;
+            EXPECT_TRUE(TrashNames().empty()) << where;
         } else {
+            EXPECT_EQ(TrashNames(), trashed) << where;
             EXPECT_EQ(result, DeleteResult::Deleted) << where;
             if (GetParam().bundle) {
                 EXPECT_EQ(ReadFile(path), before + after) << where;
@@ -175,7 +191,9 @@ TEST_P(DeletionFaults, EachFailingCallIsRefusedUntilTheFileIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(EveryCall, DeletionFaults,
                          ::testing::Values(DeletionCase{"bundle_whole_writes", true, 0},
                                            DeletionCase{"bundle_short_writes", true, 700},
-                                           DeletionCase{"only_certificate", false, 0}),
+                                           DeletionCase{"only_certificate", false, 0},
+                                           DeletionCase{"only_certificate_trash_elsewhere", false,
+                                                        0, true, "unlink"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

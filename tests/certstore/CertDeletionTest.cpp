@@ -69,6 +69,8 @@ TEST(DeleteCertificateOfRow, ReportsEachOutcome) {
     services.stores["CA"] = {cert};
     services.refuseDeletes = true;
     EXPECT_EQ(DeleteCertificateOfRow(services, RowFor(cert)), RowDeletion::Refused);
+    services.stores["CA"][0].location.readOnly = true;
+    EXPECT_EQ(DeleteCertificateOfRow(services, RowFor(cert)), RowDeletion::ReadOnly);
     EXPECT_EQ(services.stores["CA"].size(), 1u);
 }
 

@@ -47,10 +47,13 @@ TEST(DefaultPosixStoreConfig, FollowsXdgDataHomeAndFallsBackToHome) {
     env.Set("HOME", "/home/someone");
     env.Set("XDG_DATA_HOME", "/data/xdg");
     EXPECT_EQ(DefaultPosixStoreConfig().storesRoot, fs::path("/data/xdg/brackenfold/stores"));
+    EXPECT_EQ(DefaultPosixStoreConfig().trashRoot, fs::path("/data/xdg/Trash"));
     for (const char* ignored : {"", "relative/data"}) {
         env.Set("XDG_DATA_HOME", ignored);
         EXPECT_EQ(DefaultPosixStoreConfig().storesRoot,
                   fs::path("/home/someone/.local/share/brackenfold/stores"))
+            << ignored;
+        EXPECT_EQ(DefaultPosixStoreConfig().trashRoot, fs::path("/home/someone/.local/share/Trash"))
             << ignored;
     }
     env.Set("XDG_DATA_HOME", std::nullopt);

@@ -13,11 +13,12 @@
 
 namespace brackenfold::test {
 
-// Stores under a temporary folder, with no operating-system anchors unless a test adds them.
+// Stores and their trash under a temporary folder, with no operating-system anchors unless a
+// test adds them.
 class PosixStoreFixture : public ::testing::Test {
 protected:
     TempDir temp;
-    PosixStoreConfig config{temp / "stores", std::nullopt, std::nullopt, {}};
+    PosixStoreConfig config{temp / "stores", std::nullopt, std::nullopt, {}, temp / "Trash"};
 
     std::filesystem::path StoreDir(std::string_view name = "CA") const {
         return config.storesRoot / name;
@@ -43,8 +44,23 @@ protected:
 
     // Files of a store directory, hidden ones too (a temporary file left over shows).
     std::vector<std::string> FileNames(std::string_view name = "CA") const {
+        return NamesIn(StoreDir(name));
+    }
+
+    // The trash's items and info files ("files/a.pem", "info/a.pem.trashinfo").
+    std::vector<std::string> TrashNames() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(StoreDir(name)))
+        for (const char* folder : {"files", "info"}) {
+            for (const auto& name : NamesIn(config.trashRoot / folder))
+                names.push_back(std::string(folder) + "/" + name);
+        }
+        return names;
+    }
+
+    static std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+        std::vector<std::string> names;
+        std::error_code missing;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, missing))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;

@@ -24,6 +24,8 @@ public:
             [&](const StoreCertificate& c) { return c.fingerprint == certificate.fingerprint; });
         if (it == m_certificates.end())
             return DeleteResult::NotFound;
+        if (it->location.readOnly)
+            return DeleteResult::ReadOnly;
         if (m_refuse)
             return DeleteResult::Refused;
         m_certificates.erase(it);

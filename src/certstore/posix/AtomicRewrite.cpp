@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 namespace brackenfold {
 
@@ -11,24 +12,99 @@ namespace {
 
 constexpr mode_t kModeBits = 07777;
 
-// Removes the temporary file unless it became the new file.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string path) : m_path(std::move(path)) {}
-    ~TemporaryFile() {
-        if (!m_kept)
-            ::unlink(m_path.c_str());
+// The new file keeps the old one's owner where we may set it (as root); where we may not,
+// the rewrite is refused rather than leave the file with another owner.
+bool KeepOwner(int fd, const struct stat& original) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if (now.st_uid == original.st_uid && now.st_gid == original.st_gid)
+        return true;
+    return ::fchown(fd, original.st_uid, original.st_gid) == 0;
+}
+
+bool WriteWithout(int fd, ByteSpan contents, std::span<const ByteRange> cuts,
+                  const PosixFileOps& ops) {
+    std::size_t from = 0;
+    for (const ByteRange& cut : cuts) {
+        if (cut.offset < from || !WriteAll(fd, contents.subspan(from, cut.offset - from), ops))
+            return false;
+        from = cut.offset + cut.length;
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    return WriteAll(fd, contents.subspan(from), ops);
+}
 
-    const std::string& Path() const { return m_path; }
-    void Keep() { m_kept = true; }
+bool WriteTemporary(int fd, ByteSpan contents, std::span<const ByteRange> cuts,
+                    const struct stat& original, const PosixFileOps& ops) {
+    return WriteWithout(fd, contents, cuts, ops) && ops.fsync(fd) == 0 && KeepOwner(fd, original) &&
+           ops.fchmod(fd, original.st_mode & kModeBits) == 0;
+}
 
-private:
-    std::string m_path;
-    bool m_kept = false;
-};
+bool CutsFit(ByteSpan contents, std::span<const ByteRange> cuts) {
+    for (const ByteRange& cut : cuts) {
+        if (cut.offset > contents.size() || cut.length > contents.size() - cut.offset)
+            return false;
+    }
+    return true;
+}
+
+std::string TemporaryTemplate(const std::filesystem::path& path) {
+    return (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+}
+
+} // namespace
+
+std::optional<PreparedRewrite> PreparedRewrite::Prepare(const std::string& path, ByteSpan contents,
+                                                        std::span<const ByteRange> cuts,
+                                                        const struct stat& original,
+                                                        const PosixFileOps& ops) {
+    if (!CutsFit(contents, cuts))
+        return std::nullopt;
+    std::string pattern = TemporaryTemplate(path);
+    const int fd = ops.makeTemp(pattern.data());
+    if (fd < 0)
+        return std::nullopt;
+    PreparedRewrite rewrite(path, std::move(pattern), original, ops);
+    const bool written = WriteTemporary(fd, contents, cuts, original, ops);
+    const bool closed = ops.close(fd) == 0;
+    if (!written || !closed)
+        return std::nullopt;
+    return rewrite;
+}
+
+PreparedRewrite::PreparedRewrite(std::string path, std::string temporary,
+                                 const struct stat& original, const PosixFileOps& ops)
+    : m_path(std::move(path)), m_temporary(std::move(temporary)), m_original(original), m_ops(ops) {
+}
+
+PreparedRewrite::PreparedRewrite(PreparedRewrite&& other) noexcept
+    : m_path(std::move(other.m_path)), m_temporary(std::exchange(other.m_temporary, {})),
+      m_original(other.m_original), m_ops(other.m_ops) {}
+
+PreparedRewrite& PreparedRewrite::operator=(PreparedRewrite&& other) noexcept {
+    if (this != &other) {
+        if (!m_temporary.empty())
+            ::unlink(m_temporary.c_str());
+        m_path = std::move(other.m_path);
+        m_temporary = std::exchange(other.m_temporary, {});
+        m_original = other.m_original;
+        m_ops = other.m_ops;
+    }
+    return *this;
+}
+
+PreparedRewrite::~PreparedRewrite() {
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+}
+
+bool PreparedRewrite::Commit() {
+    if (m_temporary.empty() || !FileUnchanged(m_path, m_original) ||
+        m_ops.rename(m_temporary.c_str(), m_path.c_str()) != 0)
+        return false;
+    m_temporary.clear();
+    return true;
+}
 
 bool WriteAll(int fd, ByteSpan bytes, const PosixFileOps& ops) {
     while (!bytes.empty()) {
@@ -42,49 +118,6 @@ bool WriteAll(int fd, ByteSpan bytes, const PosixFileOps& ops) {
     return true;
 }
 
-// The new file keeps the old one's owner where we may set it (as root); where we may not,
-// the rewrite is refused rather than leave the file with another owner.
-bool KeepOwner(int fd, const struct stat& original) {
-    struct stat now {};
-    if (::fstat(fd, &now) != 0)
-        return false;
-    if (now.st_uid == original.st_uid && now.st_gid == original.st_gid)
-        return true;
-    return ::fchown(fd, original.st_uid, original.st_gid) == 0;
-}
-
-bool WriteTemporary(int fd, ByteSpan contents, ByteRange cut, const struct stat& original,
-                    const PosixFileOps& ops) {
-    return WriteAll(fd, contents.first(cut.offset), ops) &&
-           WriteAll(fd, contents.subspan(cut.offset + cut.length), ops) && ops.fsync(fd) == 0 &&
-           KeepOwner(fd, original) && ops.fchmod(fd, original.st_mode & kModeBits) == 0;
-}
-
-std::string TemporaryTemplate(const std::filesystem::path& path) {
-    return (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-}
-
-} // namespace
-
-bool RewriteWithout(const std::string& path, ByteSpan contents, ByteRange cut,
-                    const struct stat& original, const PosixFileOps& ops) {
-    if (cut.offset > contents.size() || cut.length > contents.size() - cut.offset)
-        return false;
-    std::string pattern = TemporaryTemplate(path);
-    const int fd = ops.makeTemp(pattern.data());
-    if (fd < 0)
-        return false;
-    TemporaryFile temporary(std::move(pattern));
-    const bool written = WriteTemporary(fd, contents, cut, original, ops);
-    const bool closed = ops.close(fd) == 0;
-    if (!written || !closed || !FileUnchanged(path, original) ||
-        ops.rename(temporary.Path().c_str(), path.c_str()) != 0)
-        return false;
-    temporary.Keep();
-    SyncDirectory(std::filesystem::path(path).parent_path().string(), ops);
-    return true;
-}
-
 bool FileUnchanged(const std::string& path, const struct stat& original) {
     struct stat now {};
     return ::stat(path.c_str(), &now) == 0 && now.st_dev == original.st_dev &&
@@ -93,10 +126,9 @@ bool FileUnchanged(const std::string& path, const struct stat& original) {
            now.st_mtim.tv_nsec == original.st_mtim.tv_nsec;
 }
 
-void SyncDirectory(const std::string& directory, const PosixFileOps& ops) {
+bool SyncDirectory(const std::string& directory, const PosixFileOps& ops) {
     const UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.valid())
-        (void)ops.fsync(fd.get());
+    return fd.valid() && ops.fsync(fd.get()) == 0;
 }
 
 } // namespace brackenfold

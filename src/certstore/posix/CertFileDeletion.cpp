@@ -8,13 +8,32 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <vector>
+#include <map>
 
 namespace brackenfold {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view kCutExtension = ".pem";
+constexpr std::string_view kUnnamedCertificate = "certificate";
+// Room for the trash's own suffixes within the file system's 255 bytes of a name.
+constexpr std::size_t kMaxCutNameBytes = 150;
+
+// One store file that holds copies, and what its deletion prepared.
+struct FileChange {
+    std::string path;
+    std::vector<std::uint8_t> buffer;
+    std::size_t size = 0;
+    struct stat info {};
+    std::vector<ByteRange> cuts; // in file order
+    bool whole = false;          // nothing but the copies and white space
+    std::optional<PreparedRewrite> rewrite;
+    std::vector<TrashEntry> entries;
+
+    ByteSpan Contents() const { return ByteSpan(buffer.data(), size); }
+};
 
 bool IsInDirectory(const std::string& path, const std::string& directory) {
     if (directory.empty())
@@ -23,65 +42,184 @@ bool IsInDirectory(const std::string& path, const std::string& directory) {
            fs::path(directory).lexically_normal();
 }
 
-// True when the file still holds, at exactly that range, a certificate with that digest.
-bool StillThere(ByteSpan file, const CertLocation& location, const Sha256Digest& fingerprint) {
+bool IsWhiteSpace(std::uint8_t byte) {
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+bool OnlyWhiteSpaceOutside(ByteSpan file, const std::vector<ByteRange>& cuts) {
+    std::size_t from = 0;
+    auto blank = [&](std::size_t to) {
+        return std::all_of(file.begin() + from, file.begin() + to, IsWhiteSpace);
+    };
+    for (const ByteRange& cut : cuts) {
+        if (!blank(cut.offset))
+            return false;
+        from = cut.offset + cut.length;
+    }
+    return blank(file.size());
+}
+
+// The ranges of wanted that still hold, at exactly that place, a certificate with that
+// digest: another program may have changed the file since the scan.
+std::vector<ByteRange> RangesStillThere(ByteSpan file, const std::vector<ByteRange>& wanted,
+                                        const Sha256Digest& fingerprint) {
+    std::vector<ByteRange> found;
     CertFileReader reader;
     reader.Start(file);
     CertBlock block;
     Sha256Hasher hasher;
     Sha256Digest digest{};
     while (reader.Next(block)) {
-        if (block.offset > location.offset)
-            return false;
-        if (block.offset == location.offset && block.length == location.length)
-            return hasher.Digest(block.der, digest) && digest == fingerprint;
+        const bool isWanted = std::any_of(wanted.begin(), wanted.end(), [&](const ByteRange& r) {
+            return r.offset == block.offset && r.length == block.length;
+        });
+        if (isWanted && hasher.Digest(block.der, digest) && digest == fingerprint)
+            found.push_back(
+                {static_cast<std::size_t>(block.offset), static_cast<std::size_t>(block.length)});
     }
-    return false;
+    return found;
 }
 
-bool IsWhiteSpace(std::uint8_t byte) {
-    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+// The files that still hold copies, each read once. nullopt when one cannot be read.
+std::optional<std::vector<FileChange>> ReadChanges(const CertificateCopies& certificate,
+                                                   const PosixFileOps& ops) {
+    std::map<std::string, std::vector<ByteRange>> byFile;
+    for (const CertLocation& location : certificate.locations)
+        byFile[location.path].push_back(
+            {static_cast<std::size_t>(location.offset), static_cast<std::size_t>(location.length)});
+    std::vector<FileChange> changes;
+    for (const auto& [path, ranges] : byFile) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)
+            continue;
+        FileChange change;
+        change.path = path;
+        const auto contents = ReadStoreFile(path, ops, change.buffer);
+        if (!contents)
+            return std::nullopt;
+        change.size = contents->size;
+        change.info = contents->info;
+        change.cuts = RangesStillThere(change.Contents(), ranges, certificate.fingerprint);
+        if (change.cuts.empty())
+            continue;
+        change.whole = OnlyWhiteSpaceOutside(change.Contents(), change.cuts);
+        changes.push_back(std::move(change));
+    }
+    return changes;
 }
 
-bool OnlyWhiteSpaceOutside(ByteSpan file, ByteRange range) {
-    const ByteSpan before = file.first(range.offset);
-    const ByteSpan after = file.subspan(range.offset + range.length);
-    return std::all_of(before.begin(), before.end(), IsWhiteSpace) &&
-           std::all_of(after.begin(), after.end(), IsWhiteSpace);
+// Everything that can fail before a store file changes: the trash entries and the bundle's
+// new bytes.
+bool Prepare(FileChange& change, const std::string& cutName, const std::string& userDirectory,
+             HomeTrash& trash, const PosixFileOps& ops) {
+    if (change.whole) {
+        const fs::path absolute = fs::absolute(change.path);
+        auto entry = trash.Reserve(absolute.filename().string(), absolute.string());
+        if (!entry)
+            return false;
+        change.entries.push_back(std::move(*entry));
+        return true;
+    }
+    change.rewrite =
+        PreparedRewrite::Prepare(change.path, change.Contents(), change.cuts, change.info, ops);
+    if (!change.rewrite)
+        return false;
+    const std::string restoreAt = (fs::absolute(userDirectory) / cutName).string();
+    for (const ByteRange& cut : change.cuts) {
+        auto entry = trash.Reserve(cutName, restoreAt);
+        if (!entry || !entry->WriteCopy(change.Contents().subspan(cut.offset, cut.length)))
+            return false;
+        change.entries.push_back(std::move(*entry));
+    }
+    return true;
 }
 
-DeleteResult RemoveFile(const std::string& path, const struct stat& original,
-                        const PosixFileOps& ops) {
-    if (!FileUnchanged(path, original))
+bool Commit(FileChange& change) {
+    if (change.whole)
+        return FileUnchanged(change.path, change.info) && change.entries[0].MoveIn(change.path);
+    return change.rewrite->Commit();
+}
+
+// Puts a committed file back as it was. Where that fails, the trash keeps what it holds, so
+// that nothing is lost either way.
+void Undo(FileChange& change, const PosixFileOps& ops) {
+    if (change.whole) {
+        (void)change.entries[0].MoveBack(change.path);
+        return;
+    }
+    struct stat now {};
+    std::optional<PreparedRewrite> restore;
+    if (::stat(change.path.c_str(), &now) == 0)
+        restore = PreparedRewrite::Prepare(change.path, change.Contents(), {}, now, ops);
+    if (restore && restore->Commit())
+        return;
+    for (TrashEntry& entry : change.entries)
+        entry.Keep();
+}
+
+DeleteResult Apply(std::vector<FileChange>& changes, const PosixFileOps& ops) {
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (Commit(changes[i]))
+            continue;
+        while (i-- > 0)
+            Undo(changes[i], ops);
         return DeleteResult::Refused;
-    if (ops.unlink(path.c_str()) != 0)
-        return errno == ENOENT ? DeleteResult::NotFound : DeleteResult::Refused;
-    SyncDirectory(fs::path(path).parent_path().string(), ops);
+    }
+    for (FileChange& change : changes) {
+        for (TrashEntry& entry : change.entries)
+            entry.Keep();
+        (void)SyncDirectory(fs::path(change.path).parent_path().string(), ops);
+        if (change.whole)
+            (void)SyncDirectory(change.entries[0].File().parent_path().string(), ops);
+    }
     return DeleteResult::Deleted;
+}
+
+bool IsUtf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
 }
 
 } // namespace
 
-DeleteResult DeleteCertificateAt(const CertLocation& location, const Sha256Digest& fingerprint,
-                                 const std::string& userDirectory, const PosixFileOps& ops) {
-    if (location.readOnly || !IsInDirectory(location.path, userDirectory))
+std::string CutCertificateFileName(const std::optional<std::string>& subjectName) {
+    std::string name = subjectName.value_or("");
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || byte < 0x20 || byte == 0x7f)
+            c = '_';
+    }
+    name.erase(0, name.find_first_not_of(". "));
+    if (name.size() > kMaxCutNameBytes) {
+        std::size_t end = kMaxCutNameBytes;
+        while (end > 0 && IsUtf8Continuation(name[end]))
+            --end;
+        name.resize(end);
+    }
+    if (name.empty())
+        name = kUnnamedCertificate;
+    return name + std::string(kCutExtension);
+}
+
+DeleteResult DeleteCertificateCopies(const CertificateCopies& certificate,
+                                     const std::string& userDirectory, HomeTrash& trash,
+                                     const PosixFileOps& ops) {
+    for (const CertLocation& location : certificate.locations) {
+        if (location.readOnly)
+            return DeleteResult::ReadOnly;
+        if (!IsInDirectory(location.path, userDirectory))
+            return DeleteResult::Refused;
+    }
+    auto changes = ReadChanges(certificate, ops);
+    if (!changes)
         return DeleteResult::Refused;
-    struct stat info {};
-    if (::stat(location.path.c_str(), &info) != 0)
-        return errno == ENOENT ? DeleteResult::NotFound : DeleteResult::Refused;
-    std::vector<std::uint8_t> buffer;
-    const auto contents = ReadStoreFile(location.path, ops, buffer);
-    if (!contents)
-        return DeleteResult::Refused;
-    const ByteSpan file(buffer.data(), contents->size);
-    if (!StillThere(file, location, fingerprint))
+    if (changes->empty())
         return DeleteResult::NotFound;
-    const ByteRange range{static_cast<std::size_t>(location.offset),
-                          static_cast<std::size_t>(location.length)};
-    if (OnlyWhiteSpaceOutside(file, range))
-        return RemoveFile(location.path, contents->info, ops);
-    return RewriteWithout(location.path, file, range, contents->info, ops) ? DeleteResult::Deleted
-                                                                           : DeleteResult::Refused;
+    const std::string cutName = CutCertificateFileName(certificate.subjectName);
+    for (FileChange& change : *changes) {
+        if (!Prepare(change, cutName, userDirectory, trash, ops))
+            return DeleteResult::Refused;
+    }
+    return Apply(*changes, ops);
 }
 
 } // namespace brackenfold

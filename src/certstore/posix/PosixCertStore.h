@@ -6,8 +6,10 @@
 #include "certstore/posix/StoreWalk.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -27,24 +29,34 @@ struct DigestHash {
 class PosixCertStore final : public CertStore {
 public:
     // userDirectory: where deletions may change files; sources: where certificates are read;
-    // helperThreads: threads that decode files ahead of the enumeration.
+    // trashRoot: where deleted certificates go; helperThreads: threads that decode files
+    // ahead of the enumeration.
     PosixCertStore(std::string userDirectory, std::vector<StoreSource> sources,
-                   const PosixFileOps& ops, int helperThreads = 0);
+                   std::filesystem::path trashRoot, const PosixFileOps& ops, int helperThreads = 0);
 
     [[nodiscard]] bool EnumNext(StoreCertificate& out) override;
+    // The copies are those the enumeration passed over and those still ahead of it; a store
+    // never enumerated is read whole for them.
     [[nodiscard]] DeleteResult Delete(const StoreCertificate& certificate) override;
 
 private:
+    // Every certificate of every file, copies included.
+    [[nodiscard]] bool NextCopy(StoreCertificate& out);
+    [[nodiscard]] std::vector<CertLocation> CopiesOf(const StoreCertificate& certificate);
+
     std::string m_userDirectory;
+    std::filesystem::path m_trashRoot;
     PosixFileOps m_ops;
     int m_helperThreads;
     std::vector<StoreSource> m_sources;
-    // Started by the first enumeration: a deletion alone reads nothing.
+    // Started by the first enumeration or deletion.
     std::unique_ptr<DecodeAhead> m_files;
     std::vector<StoreCertificate> m_fileCertificates; // of the file being handed out
     std::size_t m_nextCertificate = 0;
-    // The same certificate listed twice in one store is listed once.
+    // The same certificate listed twice in one store is listed once; where the others were
+    // is kept for a deletion, which must take them all.
     std::unordered_set<Sha256Digest, DigestHash> m_seen;
+    std::unordered_multimap<Sha256Digest, CertLocation, DigestHash> m_passedOver;
 };
 
 } // namespace brackenfold

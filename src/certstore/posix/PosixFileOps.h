@@ -21,6 +21,10 @@ struct PosixFileOps {
     int (*makeTemp)(char* pathTemplate) = [](char* pathTemplate) {
         return ::mkostemp(pathTemplate, O_CLOEXEC);
     };
+    // A file that must not exist yet, not even as a symbolic link, opened for writing.
+    int (*createNew)(const char* path, mode_t mode) = [](const char* path, mode_t mode) {
+        return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    };
     ssize_t (*write)(int fd, const void* buffer, size_t size) = ::write;
     int (*fsync)(int fd) = ::fsync;
     int (*fchmod)(int fd, mode_t mode) = ::fchmod;

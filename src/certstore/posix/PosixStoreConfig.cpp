@@ -62,8 +62,10 @@ fs::path FirstOfPathList(std::string_view list) {
 
 PosixStoreConfig DefaultPosixStoreConfig() {
     PosixStoreConfig config;
-    if (const fs::path data = DataHome(); !data.empty())
+    if (const fs::path data = DataHome(); !data.empty()) {
         config.storesRoot = data / "brackenfold" / "stores";
+        config.trashRoot = data / "Trash";
+    }
     config.anchorFile =
         NonEmptyEnv(X509_get_default_cert_file_env()).value_or(X509_get_default_cert_file());
     const fs::path anchorDir = FirstOfPathList(

@@ -49,7 +49,7 @@ std::unique_ptr<CertStore> PosixStoreServices::OpenSystemStore(std::string_view 
             sources.push_back(std::move(*anchors));
     }
     return std::make_unique<PosixCertStore>(std::move(userDirectory), std::move(sources),
-                                            m_config.fileOps,
+                                            m_config.trashRoot, m_config.fileOps,
                                             DecodeHelperThreads(m_config.decodeThreads));
 }
 
