@@ -25,17 +25,23 @@ void SetReportFileChooser(ReportFileChooser chooser) {
     Chooser() = std::move(chooser);
 }
 
-// HTML is chosen when the dialog opens; no overwrite prompt here, as the command asks
-// itself when the final name differs from the confirmed one.
+// The toolkit's prompt covers only the name confirmed in the dialog; the command asks
+// itself when the chosen type gives the report another name.
+std::unique_ptr<wxFileDialog> CreateReportFileDialog(wxWindow* owner) {
+    auto dialog = std::make_unique<wxFileDialog>(
+        owner, wxFileSelectorPromptStr, wxEmptyString, kInitialReportName,
+        wxString::FromUTF8(ReportWildcard()), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    dialog->SetFilterIndex(0);
+    return dialog;
+}
+
 std::optional<ReportFileChoice> ChooseReportFile(wxWindow* owner) {
     if (Chooser())
         return Chooser()(owner);
-    wxFileDialog dialog(owner, wxFileSelectorPromptStr, wxEmptyString, kInitialReportName,
-                        wxString::FromUTF8(ReportWildcard()), wxFD_SAVE);
-    dialog.SetFilterIndex(0);
-    if (dialog.ShowModal() != wxID_OK)
+    const auto dialog = CreateReportFileDialog(owner);
+    if (dialog->ShowModal() != wxID_OK)
         return std::nullopt;
-    return ReportFileChoice{dialog.GetPath().utf8_string(), dialog.GetFilterIndex() + 1};
+    return ReportFileChoice{dialog->GetPath().utf8_string(), dialog->GetFilterIndex() + 1};
 }
 
 void SetReportLauncher(ReportLauncher* launcher) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+class wxFileDialog;
 class wxWindow;
 
 namespace brackenfold {
@@ -16,6 +18,10 @@ struct ReportFileChoice {
     std::string path;
     int filterIndex = 1;
 };
+
+// The save dialog ChooseReportFile shows: HTML selected, and the toolkit asks before the
+// confirmed name is replaced.
+std::unique_ptr<wxFileDialog> CreateReportFileDialog(wxWindow* owner);
 
 // The save dialog, and the program that opens a finished report. Tests replace both.
 using ReportFileChooser = std::function<std::optional<ReportFileChoice>(wxWindow* owner)>;

@@ -91,11 +91,9 @@ std::vector<std::uint8_t> EncodeBannerBmp(const BannerImage& image) {
     return out;
 }
 
-std::string BannerFolderFrom(const char* runtimeDir, const char* cacheHome, const char* home) {
+std::string BannerFolderFrom(const char* cacheHome, const char* home) {
     std::filesystem::path base;
-    if (IsAbsolute(runtimeDir))
-        base = runtimeDir;
-    else if (IsAbsolute(cacheHome))
+    if (IsAbsolute(cacheHome))
         base = cacheHome;
     else if (IsAbsolute(home))
         base = std::filesystem::path(home) / kCacheFolder;
@@ -105,8 +103,7 @@ std::string BannerFolderFrom(const char* runtimeDir, const char* cacheHome, cons
 }
 
 std::string DefaultBannerFolder() {
-    return BannerFolderFrom(std::getenv("XDG_RUNTIME_DIR"), std::getenv("XDG_CACHE_HOME"),
-                            std::getenv("HOME"));
+    return BannerFolderFrom(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
 }
 
 std::string BannerFilePath(std::string_view folder) {

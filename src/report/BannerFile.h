@@ -29,10 +29,11 @@ BmpLayout ComputeBmpLayout(int width, int height);
 // when the image is not width x height pixels or is larger than kMaxBannerSide a side.
 std::vector<std::uint8_t> EncodeBannerBmp(const BannerImage& image);
 
-// The folder for the banner file, private to the user: $XDG_RUNTIME_DIR/brackenfold,
-// else $XDG_CACHE_HOME/brackenfold, else $HOME/.cache/brackenfold (only absolute values
-// count); empty when there is none.
-std::string BannerFolderFrom(const char* runtimeDir, const char* cacheHome, const char* home);
+// The folder for the banner file, private to the user: $XDG_CACHE_HOME/brackenfold, else
+// $HOME/.cache/brackenfold (only absolute values count); empty when there is none. Saved
+// reports refer to the file for good, so it is never kept in $XDG_RUNTIME_DIR, which is
+// emptied at logout.
+std::string BannerFolderFrom(const char* cacheHome, const char* home);
 std::string DefaultBannerFolder();
 
 // "<folder>/Brackenfold_banner_<version>.bmp"; empty for an empty folder.

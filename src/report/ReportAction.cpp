@@ -11,7 +11,7 @@ bool WriteAndOpenReport(const EnhancedListModel& list, std::string_view confirme
     if (type == nullptr)
         return false;
     const std::string path = BuildReportPath(confirmedPath, *type);
-    if (MustAskBeforeReplacing(confirmedPath, path, PathExists(path)) && !confirmReplace(path))
+    if (MustAskBeforeReplacing(std::string(confirmedPath), path) && !confirmReplace(path))
         return false;
     if (type->writer(list, path, context) == 0)
         return false;

@@ -4,6 +4,24 @@
 
 namespace brackenfold {
 
+namespace {
+
+// Anything (a file, a folder, a link, even a dangling one) would be replaced.
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Links followed: the dialog's question about one name covered the file behind both.
+bool NameTheSameFile(const std::string& first, const std::string& second) {
+    struct stat a {};
+    struct stat b {};
+    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
 std::string_view FileTitle(std::string_view fileName) {
     const auto dot = fileName.rfind('.');
     return dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
@@ -22,14 +40,9 @@ std::string BuildReportPath(std::string_view confirmedPath, const ReportType& ty
     return path;
 }
 
-bool MustAskBeforeReplacing(std::string_view confirmedPath, std::string_view finalPath,
-                            bool finalPathExists) {
-    return finalPathExists && finalPath != confirmedPath;
-}
-
-bool PathExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+bool MustAskBeforeReplacing(const std::string& confirmedPath, const std::string& finalPath) {
+    return PathExists(finalPath) && finalPath != confirmedPath &&
+           !NameTheSameFile(confirmedPath, finalPath);
 }
 
 std::string ReplaceQuestion(std::string_view path) {

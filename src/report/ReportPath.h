@@ -16,14 +16,12 @@ std::string_view FileTitle(std::string_view fileName);
 // file name and the type's extension. "dir/a.b.c" as XML gives "dir/a.b.xml".
 std::string BuildReportPath(std::string_view confirmedPath, const ReportType& type);
 
-// The user confirmed one name and the report goes to another (its extension was
-// replaced): a file already there is replaced only after asking. A name the user
-// confirmed as it is is replaced without asking, as the dialog allowed it.
-bool MustAskBeforeReplacing(std::string_view confirmedPath, std::string_view finalPath,
-                            bool finalPathExists);
-
-// Whether anything (a file, a folder, a link, even a dangling one) has that name.
-bool PathExists(const std::string& path);
+// The save dialog asks before the name the user confirmed is replaced; the report goes to
+// the final name, whose extension the chosen type may have changed. A file already at the
+// final name is replaced only after asking, unless it is the file the dialog asked about:
+// the same name, or another name of the same file (as on a case-insensitive file system),
+// which is not asked about twice.
+bool MustAskBeforeReplacing(const std::string& confirmedPath, const std::string& finalPath);
 
 // The question asked before replacing, for a Yes/No message box titled "Brackenfold".
 std::string ReplaceQuestion(std::string_view path);

@@ -4,14 +4,18 @@
 #include "controls/EnhancedListCtrl.h"
 #include "fakes/FakeStoreServices.h"
 #include "gui/GuiTest.h"
+#include "report/BannerFile.h"
 #include "report/ReportLauncher.h"
 #include "report/ReportTypes.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <wx/filedlg.h>
 #include <wx/weakref.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace brackenfold {
 namespace {
@@ -38,6 +42,10 @@ std::unique_ptr<StoreServices> OneCertificate() {
 class ReportButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The page's banner goes to the cache: this test's folder, not the user's.
+        if (const char* cache = std::getenv("XDG_CACHE_HOME"))
+            savedCacheHome = cache;
+        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
         SetReportLauncher(&launcher);
         SetMessageBoxHandler([this](wxWindow*, const wxString& text, const wxString&, long) {
             boxes.push_back(text);
@@ -55,6 +63,10 @@ protected:
         if (dialog)
             dialog->Destroy();
         test::Pump(20ms);
+        if (savedCacheHome)
+            ::setenv("XDG_CACHE_HOME", savedCacheHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
     }
 
     void Choose(std::string path, int filterIndex) {
@@ -68,6 +80,7 @@ protected:
     std::vector<wxString> boxes;
     int answer = wxOK;
     wxWeakRef<CHollinDlg> dialog;
+    std::optional<std::string> savedCacheHome;
 };
 
 TEST_F(ReportButtonTest, TheChosenTypeDecidesFormatAndExtensionAndTheReportOpens) {
@@ -79,6 +92,9 @@ TEST_F(ReportButtonTest, TheChosenTypeDecidesFormatAndExtensionAndTheReportOpens
     ASSERT_EQ(launcher.opened.size(), 1u);
     EXPECT_EQ(launcher.opened[0].first, html.string());
     EXPECT_EQ(launcher.opened[0].second, ReportViewer::Browser);
+    const std::string banner = BannerFilePath((dir / "cache" / "brackenfold").string());
+    EXPECT_TRUE(std::filesystem::is_regular_file(banner));
+    EXPECT_NE(test::ReadFile(html).find("file://" + banner), std::string::npos);
 
     Choose((dir / "a.b.c").string(), 3); // XML
     dialog->OnBnClickedButtonClear();
@@ -86,6 +102,15 @@ TEST_F(ReportButtonTest, TheChosenTypeDecidesFormatAndExtensionAndTheReportOpens
     ASSERT_EQ(launcher.opened.size(), 2u);
     EXPECT_EQ(launcher.opened[1].second, ReportViewer::TextEditor);
     EXPECT_TRUE(boxes.empty());
+}
+
+// The save dialog's own prompt covers the name confirmed there, and only that name.
+TEST_F(ReportButtonTest, TheSaveDialogAsksBeforeReplacingTheConfirmedFile) {
+    const auto chooser = CreateReportFileDialog(dialog);
+    EXPECT_TRUE(chooser->HasFdFlag(wxFD_SAVE));
+    EXPECT_TRUE(chooser->HasFdFlag(wxFD_OVERWRITE_PROMPT));
+    EXPECT_EQ(chooser->GetWildcard().utf8_string(), ReportWildcard());
+    EXPECT_EQ(chooser->GetFilterIndex(), 0);
 }
 
 TEST_F(ReportButtonTest, AsksBeforeReplacingAFileTheUserDidNotConfirm) {
@@ -96,6 +121,13 @@ TEST_F(ReportButtonTest, AsksBeforeReplacingAFileTheUserDidNotConfirm) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(test::ReadFile(dir / "list.txt"), "keep me");
     EXPECT_TRUE(launcher.opened.empty());
+
+    // Picked in the dialog as it is: the dialog asked, so the command does not ask again.
+    Choose((dir / "list.txt").string(), 2);
+    dialog->OnBnClickedButtonClear();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_NE(test::ReadFile(dir / "list.txt"), "keep me");
+    EXPECT_EQ(launcher.opened.size(), 1u);
 }
 
 TEST_F(ReportButtonTest, AReportThatCannotBeWrittenSaysSoAndOpensNothing) {

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 
 namespace brackenfold {
@@ -37,6 +40,28 @@ std::uint32_t Le32(const std::string& bytes, std::size_t offset) {
             value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
     return value;
 }
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedVariable() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
 
 unsigned ModeOf(const std::filesystem::path& path) {
     struct stat st {};
@@ -77,13 +102,33 @@ TEST(BannerBmp, RefusesAnImageThatIsNotWhatItSays) {
     EXPECT_TRUE(EncodeBannerBmp(BannerImage{kMaxBannerSide + 1, 1, {}}).empty());
 }
 
-TEST(BannerFolder, IsTheFirstAbsoluteOfRuntimeCacheAndHome) {
-    EXPECT_EQ(BannerFolderFrom("/run/user/7", "/c", "/h"), "/run/user/7/brackenfold");
-    EXPECT_EQ(BannerFolderFrom(nullptr, "/c", "/h"), "/c/brackenfold");
-    EXPECT_EQ(BannerFolderFrom("relative", "", "/h"), "/h/.cache/brackenfold");
-    EXPECT_EQ(BannerFolderFrom(nullptr, nullptr, nullptr), "");
+TEST(BannerFolder, IsInTheCacheThatOutlastsTheSession) {
+    struct Case {
+        const char* cacheHome;
+        const char* home;
+        const char* expected;
+    };
+    const std::array<Case, 6> cases{{
+        {"/c", "/h", "/c/brackenfold"},
+        {nullptr, "/h", "/h/.cache/brackenfold"},
+        {"", "/h", "/h/.cache/brackenfold"},
+        {"relative", "/h", "/h/.cache/brackenfold"},
+        {nullptr, "relative", ""},
+        {nullptr, nullptr, ""},
+    }};
+    for (const Case& c : cases) {
+        EXPECT_EQ(BannerFolderFrom(c.cacheHome, c.home), c.expected)
+            << (c.cacheHome ? c.cacheHome : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+    }
     EXPECT_EQ(BannerFilePath("/c/brackenfold"), "/c/brackenfold/Brackenfold_banner_4.0.bmp");
     EXPECT_EQ(BannerFilePath(""), "");
+}
+
+// The runtime folder is emptied at logout, which would break every saved page's banner.
+TEST(BannerFolder, TheRuntimeFolderIsNotUsedEvenWhenSet) {
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", "/run/user/7");
+    const ScopedVariable cache("XDG_CACHE_HOME", "/c");
+    EXPECT_EQ(DefaultBannerFolder(), "/c/brackenfold");
 }
 
 class BannerFile : public ::testing::Test {

@@ -49,12 +49,6 @@ TEST(ReportPath, TheChosenTypeReplacesOnlyTheLastExtension) {
     }
 }
 
-TEST(ReportPath, AsksOnlyBeforeReplacingAFileTheUserDidNotConfirm) {
-    EXPECT_TRUE(MustAskBeforeReplacing("/d/a.csv", "/d/a.html", true));
-    EXPECT_FALSE(MustAskBeforeReplacing("/d/a.csv", "/d/a.html", false));
-    EXPECT_FALSE(MustAskBeforeReplacing("/d/a.html", "/d/a.html", true));
-}
-
 class RecordingLauncher final : public ReportLauncher {
 public:
     std::vector<std::pair<std::string, ReportViewer>> opened;
@@ -113,6 +107,45 @@ TEST_F(ReportActionTest, AnUnconfirmedExistingFileIsReplacedOnlyOnYes) {
     questions.clear();
     EXPECT_TRUE(Run("list.html", 1));
     EXPECT_TRUE(questions.empty());
+}
+
+// The save dialog asks about the confirmed name when a file has it. The command asks about
+// the final name only when that is another file: none is replaced unasked, none asked twice.
+TEST_F(ReportActionTest, AsksAboutAnExistingFinalFileTheDialogDidNotAskAbout) {
+    struct Case {
+        const char* confirmed;          // HTML chosen: the final name ends in .html
+        std::vector<const char*> files; // there before the report
+        const char* alias = nullptr;    // a second name of files[0] (a hard link)
+        bool asks = false;
+    };
+    const std::array<Case, 8> cases{{
+        {"notes.html", {"notes.html"}},
+        {"notes.html", {}},
+        {"notes", {"notes.html"}, nullptr, true},
+        {"notes", {}},
+        {"notes", {"notes", "notes.html"}, nullptr, true},
+        {"notes", {"notes"}},
+        {"notes.csv", {"notes.csv", "notes.html"}, nullptr, true},
+        {"NOTES.HTML", {"NOTES.HTML"}, "NOTES.html"}, // as a case-insensitive disk has it
+    }};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const auto folder = dir / std::to_string(i);
+        std::filesystem::create_directory(folder);
+        for (const char* name : c.files)
+            test::WriteFile(folder / name, "mine");
+        if (c.alias != nullptr)
+            std::filesystem::create_hard_link(folder / c.files[0], folder / c.alias);
+        const std::string confirmed = (folder / c.confirmed).string();
+        const std::string finalPath = BuildReportPath(confirmed, *FindReportType(1));
+        SCOPED_TRACE(confirmed);
+        questions.clear();
+
+        EXPECT_EQ(Run(std::to_string(i) + "/" + c.confirmed, 1), !c.asks);
+        EXPECT_EQ(questions,
+                  c.asks ? std::vector<std::string>{finalPath} : std::vector<std::string>{});
+        EXPECT_EQ(test::ReadFile(finalPath) == "mine", c.asks);
+    }
 }
 
 TEST_F(ReportActionTest, AFailedWriteOrAnUnknownTypeOpensNothing) {
