@@ -95,6 +95,8 @@ def main():
         key = f"{count}.single."
         table.ratio("2 window", f"Scan to last row shown, {int(count):,} (ms)", get(key + "window_fill_ms"), get(key + "core_scan_ms"), 1.2)
         table.absolute("2 window", f"longest wait between timer ticks during the fill, {int(count):,}", get(key + "window_max_tick_gap_ms"), 100, "ms")
+        table.ratio("2 window", f"Scan to last row shown, header clicked at a twentieth, {int(count):,} (ms)", get(key + "window_sorted_fill_ms"), get(key + "core_scan_ms"), 1.2)
+        table.absolute("2 window", f"longest wait between timer ticks, header clicked at a twentieth, {int(count):,}", get(key + "window_sorted_max_tick_gap_ms"), 100, "ms")
         table.absolute("3 sort", f"redraw after a sort by subject, {int(count):,}", get(key + "window_sort_redraw_ms"), 100, "ms")
 
     table.ratio("3 sort", "sort by subject, 100,000 rows (ms)", bench.get("BM_ListSortBySubject"), bench.get("BM_StableSortStringsNoCase"), 1.5)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    libwxgtk3.2-dev libfontconfig-dev libssl-dev libcurl4-openssl-dev
+    libwxgtk3.2-dev libfontconfig-dev libssl-dev libcurl4-openssl-dev adwaita-icon-theme
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdg-utils python3 libxml2-utils libxml2-dev chromium
     clang-14 libclang-rt-14-dev

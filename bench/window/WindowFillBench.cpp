@@ -6,8 +6,10 @@
 // every row and has painted them (or nothing was left to paint); Scan is pressed RUNS times
 // (default 1), each once the window settled. A 10 ms timer on the main thread meanwhile shows how
 // long the window could not answer. Then the subject header is clicked with the pointer and the
-// redraw after the sort is timed. Last, the core scan alone runs RUNS times over the same stores;
-// the figures are the medians.
+// redraw after the sort is timed. Then Scan is pressed RUNS times more, and in each of these
+// fills the subject header is clicked once the list holds a twentieth of the rows, so that
+// most rows arrive while the list is sorted; each such fill must end with every row in order.
+// Last, the core scan alone runs RUNS times over the same stores; the figures are the medians.
 #include "CoreScanBaseline.h"
 #include "ProcessStatus.h"
 #include "common/Median.h"
@@ -71,10 +73,18 @@ bool IsWithin(const wxObject* object, const wxWindow* ancestor) {
 }
 
 enum class Phase { Showing, Filling, SortSettling, Sorting, Done };
+// The early click waits until the scan has emptied the list of the fill before, then until
+// the list holds this share of the rows again.
+enum class EarlyClick { WaitingForEmptyList, Armed, Clicked };
+constexpr int kEarlyClickShare = 20;
 
 struct WindowFigures {
     std::vector<double> fillMs;
     double maxTickGapMs = 0;
+    // The fills with a header click early in the scan.
+    std::vector<double> sortedFillMs;
+    double sortedMaxTickGapMs = 0;
+    long rowsOutOfOrder = 0;
     int rows = 0;
     long rssBeforeKb = -1;
     long hwmAfterKb = -1;
@@ -99,8 +109,11 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnSortHandled(wxListEvent& event);
     void PressScan();
+    [[nodiscard]] double& MaxTickGap();
+    void ClickSubjectHeaderWhenDue();
     [[nodiscard]] bool FillHandled() const;
     void FinishFill(Clock::time_point now);
+    void CheckRowOrder();
     [[nodiscard]] std::optional<wxPoint> SubjectHeaderPoint();
     void ClickSubjectHeader();
     void FinishSort(Clock::time_point now);
@@ -122,6 +135,8 @@ private:
     bool m_listRepainted = false;
     std::optional<Clock::time_point> m_fillHandled;
     bool m_listPaintedAfterFill = false;
+    bool m_clickEarly = false;
+    EarlyClick m_earlyClick = EarlyClick::WaitingForEmptyList;
     WindowFigures m_figures;
     int m_exitCode = 0;
 };
@@ -162,6 +177,11 @@ int WindowFillApp::OnRun() {
                      core.rows);
         return 1;
     }
+    if (m_figures.rowsOutOfOrder > 0) {
+        std::fprintf(stderr, "%ld rows stood before a row they belong after\n",
+                     m_figures.rowsOutOfOrder);
+        return 1;
+    }
     return 0;
 }
 
@@ -191,7 +211,7 @@ void WindowFillApp::EnterPhase(Phase phase) {
 void WindowFillApp::OnTick(wxTimerEvent&) {
     const auto now = Clock::now();
     if (m_phase == Phase::Filling)
-        m_figures.maxTickGapMs = std::max(m_figures.maxTickGapMs, Milliseconds(now - m_lastTick));
+        MaxTickGap() = std::max(MaxTickGap(), Milliseconds(now - m_lastTick));
     m_lastTick = now;
     const auto inPhase = now - m_phaseStart;
     switch (m_phase) {
@@ -202,6 +222,8 @@ void WindowFillApp::OnTick(wxTimerEvent&) {
             Fail("the window was not shown");
         break;
     case Phase::Filling:
+        if (m_clickEarly)
+            ClickSubjectHeaderWhenDue();
         // Nothing was left to paint when the scan's end was handled.
         if (m_fillHandled && !m_listPaintedAfterFill && now - *m_fillHandled >= kQuietTime)
             FinishFill(*m_fillHandled);
@@ -248,6 +270,7 @@ void WindowFillApp::PressScan() {
         m_figures.rssBeforeKb = ReadStatusKb("VmRSS");
     EnterPhase(Phase::Filling);
     m_lastTick = m_phaseStart;
+    m_earlyClick = EarlyClick::WaitingForEmptyList;
     wxCommandEvent press(wxEVT_BUTTON, ids::kScanButton);
     press.SetEventObject(&m_dialog->ScanButton());
     m_dialog->ScanButton().GetEventHandler()->ProcessEvent(press);
@@ -260,11 +283,41 @@ bool WindowFillApp::FillHandled() const {
            list.GetItemCount() == list.Model().Rows().GetItemCount();
 }
 
+double& WindowFillApp::MaxTickGap() {
+    return m_clickEarly ? m_figures.sortedMaxTickGapMs : m_figures.maxTickGapMs;
+}
+
+// Once the new scan has emptied the list and refilled a twentieth of it, the subject header
+// is clicked as a user's click reaches the list, without moving the pointer: between two
+// row batches of the scan.
+void WindowFillApp::ClickSubjectHeaderWhenDue() {
+    auto& list = m_dialog->List();
+    const bool early = list.Model().Rows().GetItemCount() < m_figures.rows / kEarlyClickShare;
+    if (m_earlyClick == EarlyClick::WaitingForEmptyList && early)
+        m_earlyClick = EarlyClick::Armed;
+    if (m_earlyClick != EarlyClick::Armed || early)
+        return;
+    m_earlyClick = EarlyClick::Clicked;
+    wxListEvent click(wxEVT_LIST_COL_CLICK, list.GetId());
+    click.SetEventObject(&list);
+    click.m_col = COL_SUBJECT;
+    list.GetEventHandler()->ProcessEvent(click);
+}
+
+void WindowFillApp::CheckRowOrder() {
+    const EnhancedListModel& model = m_dialog->List().Model();
+    for (int row = 1; row < model.Rows().GetItemCount(); ++row) {
+        if (model.CompareRows(row - 1, row) > 0)
+            ++m_figures.rowsOutOfOrder;
+    }
+}
+
 void WindowFillApp::FinishFill(Clock::time_point now) {
     m_fillHandled.reset();
     m_listPaintedAfterFill = false;
-    m_figures.fillMs.push_back(Milliseconds(now - m_phaseStart));
-    m_figures.maxTickGapMs = std::max(m_figures.maxTickGapMs, Milliseconds(now - m_lastTick));
+    auto& fills = m_clickEarly ? m_figures.sortedFillMs : m_figures.fillMs;
+    fills.push_back(Milliseconds(now - m_phaseStart));
+    MaxTickGap() = std::max(MaxTickGap(), Milliseconds(now - m_lastTick));
     m_figures.rows = m_dialog->List().GetItemCount();
     if (m_figures.hwmAfterKb < 0)
         m_figures.hwmAfterKb = ReadStatusKb("VmHWM");
@@ -272,8 +325,14 @@ void WindowFillApp::FinishFill(Clock::time_point now) {
         Fail("the stores hold no certificate");
         return;
     }
-    if (static_cast<int>(m_figures.fillMs.size()) < m_runs) {
+    if (m_clickEarly)
+        CheckRowOrder();
+    if (static_cast<int>(fills.size()) < m_runs) {
         EnterPhase(Phase::Showing);
+        return;
+    }
+    if (m_clickEarly) {
+        CloseWindow();
         return;
     }
     const auto header = SubjectHeaderPoint();
@@ -309,7 +368,10 @@ void WindowFillApp::ClickSubjectHeader() {
 void WindowFillApp::FinishSort(Clock::time_point now) {
     m_figures.sortHandlerMs = Milliseconds(*m_sortHandled - *m_sortClicked);
     m_figures.sortRedrawMs = Milliseconds(now - *m_sortClicked);
-    CloseWindow();
+    m_sortHandled.reset();
+    m_listRepainted = false;
+    m_clickEarly = true;
+    EnterPhase(Phase::Showing);
 }
 
 void WindowFillApp::Fail(const char* why) {
@@ -344,6 +406,10 @@ void WindowFillApp::PrintFigures(const CoreScanResult& core, double coreMs) cons
                         m_figures.rows);
     std::printf("sort by subject: %.1f ms in the click handler\n", m_figures.sortHandlerMs);
     PrintFigure("window_sort_redraw_ms", m_figures.sortRedrawMs);
+    std::printf("window, subject header clicked at row %d: %.1f ms\n",
+                m_figures.rows / kEarlyClickShare, Median(m_figures.sortedFillMs));
+    PrintFigure("window_sorted_fill_ms", Median(m_figures.sortedFillMs));
+    PrintFigure("window_sorted_max_tick_gap_ms", m_figures.sortedMaxTickGapMs);
 }
 
 } // namespace

@@ -20,12 +20,18 @@ bool DialogScanWindow::EnableScanButton(bool enable) {
     return Hand([enable](CHollinDlg& dialog) {
         if (enable)
             dialog.List().FlushStreamedRows();
-        dialog.ScanButton().Enable(enable);
+        dialog.EnableScanButton(enable);
     });
 }
 
+// A report reads the rows as the model holds them: the rows that still wait for the list's
+// interval, unsorted at its end, are brought in first.
 bool DialogScanWindow::EnableReportButton(bool enable) {
-    return Hand([enable](CHollinDlg& dialog) { dialog.ReportButton().Enable(enable); });
+    return Hand([enable](CHollinDlg& dialog) {
+        if (enable)
+            dialog.List().FlushStreamedRows();
+        dialog.ReportButton().Enable(enable);
+    });
 }
 
 // The scan reads on while the window takes its rows: waiting for each batch to be shown

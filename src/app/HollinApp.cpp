@@ -15,13 +15,19 @@ CHollinApp::CHollinApp() {
 }
 
 bool CHollinApp::OnInit() {
+    return true;
+}
+
+// The window runs here rather than in OnInit, where returning false to end the program
+// would make its exit status a failure (-1).
+int CHollinApp::OnRun() {
     {
         CHollinDlg dialog(
             [] { return std::make_unique<PosixStoreServices>(DefaultPosixStoreConfig()); });
         SetTopWindow(&dialog);
         dialog.ShowModal();
     }
-    return false;
+    return 0;
 }
 
 } // namespace brackenfold

@@ -66,7 +66,7 @@ CHollinDlg::CHollinDlg(StoreServicesFactory storeServices, UpdateChecker updateC
     m_background.PrepareAhead(GetClientSize());
     CreateControls();
     OnInitDialog();
-    Bind(wxEVT_CHAR_HOOK, &CHollinDlg::OnCharHook, this);
+    BindKeyEvents();
     Bind(wxEVT_CLOSE_WINDOW, &CHollinDlg::OnCloseWindow, this);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedButtonScan(); }, ids::kScanButton);
@@ -145,21 +145,6 @@ void CHollinDlg::OnBnClickedButtonScan() {
         DialogScanWindow window(dispatch, dialog);
         StartCertScan(window, *services);
     });
-}
-
-void CHollinDlg::OnCharHook(wxKeyEvent& event) {
-    const int key = event.GetKeyCode();
-    if (key == WXK_ESCAPE) {
-        Close();
-        return;
-    }
-    const wxWindow* focus = FindFocus();
-    const bool otherButton = focus == m_btnReport || focus == m_btnDelete;
-    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !otherButton) {
-        OnBnClickedButtonScan();
-        return;
-    }
-    event.Skip();
 }
 
 void CHollinDlg::OnCloseWindow(wxCloseEvent&) {

@@ -17,6 +17,7 @@
 #include <wx/image.h>
 #include <wx/timer.h>
 
+class wxListEvent;
 class wxStaticBitmap;
 class wxStaticText;
 
@@ -55,6 +56,8 @@ public:
     bool IsScanRunning() const { return m_scanWorker.Running() && !m_scanWorker.Finished(); }
 
     void OnBnClickedButtonScan();
+    // Scan comes back with the keyboard focus, unless the user moved it meanwhile.
+    void EnableScanButton(bool enable);
     void ShowNewVersionNotice(const wxString& text);
     void OnBnClickedButtonDelete();
     void OnBnClickedButtonClear(); // the Report command (HollinDlgReport.cpp)
@@ -81,7 +84,11 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void OnHyperLinkNotify(wxCommandEvent& event);
     void ShowAboutDialog();
+    // The keyboard (HollinDlgKeys.cpp).
+    void BindKeyEvents();
     void OnCharHook(wxKeyEvent& event);
+    void OnLvnKeydownCertList(wxListEvent& event);
+    void HoldLostFocus();
     void OnCloseWindow(wxCloseEvent& event);
     void StopWorkers();
     // The update check (HollinDlgUpdate.cpp).

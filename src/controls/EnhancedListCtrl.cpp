@@ -66,6 +66,7 @@ CEnhancedListCtrl::CEnhancedListCtrl(wxWindow* parent, wxWindowID id, const wxPo
     }
     Bind(wxEVT_LIST_COL_CLICK, &CEnhancedListCtrl::OnColumnClick, this);
     Bind(wxEVT_LIST_COL_BEGIN_DRAG, &CEnhancedListCtrl::OnBeginTrack, this);
+    Bind(wxEVT_KEY_DOWN, &CEnhancedListCtrl::OnKeyDown, this);
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { CatchUpItemCount(); }, m_countTimer.GetId());
 }
@@ -104,6 +105,20 @@ void CEnhancedListCtrl::OnBeginTrack(wxListEvent& event) {
         event.Skip();
 }
 
+// The generic list makes row 0 its current row, unselected, as soon as it has the focus,
+// and Down then goes on to row 1: from no selection, Down selects the first row.
+void CEnhancedListCtrl::OnKeyDown(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    const bool down = key == WXK_DOWN || key == WXK_NUMPAD_DOWN;
+    if (!down || event.HasAnyModifiers() || GetItemCount() == 0 || GetFirstSelectedRow() >= 0) {
+        event.Skip();
+        return;
+    }
+    constexpr long kSelectedAndFocused = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+    SetItemState(0, kSelectedAndFocused, kSelectedAndFocused);
+    EnsureVisible(0);
+}
+
 void CEnhancedListCtrl::SetSortArrow(int column, bool ascending) {
     ShowSortIndicator(column, ascending);
 }
@@ -135,6 +150,10 @@ void CEnhancedListCtrl::OnColumnClick(wxListEvent& event) {
         return;
     SetFocus();
     MoveSelection(selected, click.followedRow);
+    // The selected row may have sorted far from the rows in view. Only the sort scrolls:
+    // rows placed while a scan streams in leave the view where the user keeps it.
+    if (click.followedRow >= 0)
+        EnsureVisible(click.followedRow);
     SetSortArrow(click.arrowColumn, click.arrowAscending);
     Refresh();
 }
@@ -198,11 +217,19 @@ void CEnhancedListCtrl::SyncItemCount() {
 }
 
 // The list repaints its rows and scroll bar after a new count by itself; a further
-// Refresh would paint the header and the window behind the list once more.
+// Refresh would paint the header and the window behind the list once more. After a sort,
+// the rows that waited go to their sorted place first, all in one sort, so the list only
+// ever shows sorted rows. They may go above the selected row, which the virtual list keeps
+// by index only: the selection moves with its row, the view stays where it is.
 void CEnhancedListCtrl::CatchUpItemCount() {
     m_countTimer.Stop();
     m_lastCountSync = std::chrono::steady_clock::now();
+    // Finding the selection walks the list's rows: only when rows move.
+    const bool move = m_model.HasRowsToPlace() && GetSelectedItemCount() > 0;
+    const int selected = move ? GetFirstSelectedRow() : -1;
+    const int followed = m_model.PlaceAppendedRows(selected);
     SetItemCount(m_model.Rows().GetItemCount());
+    MoveSelection(selected, followed);
 }
 
 int CEnhancedListCtrl::GetFirstSelectedRow() const {
@@ -213,7 +240,13 @@ void CEnhancedListCtrl::SelectRow(int row, bool select) {
     SetItemState(row, select ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
 }
 
+// The generic list clips each cell's text to its column's width less a margin: for a
+// 0-wide column that is a negative width, which the device context turns around into a
+// few pixels that end at the column's left edge, so the start of the hidden text showed
+// past the last visible column. A hidden column has no text to paint.
 wxString CEnhancedListCtrl::OnGetItemText(long item, long column) const {
+    if (m_model.IsLockedColumn(static_cast<int>(column)))
+        return {};
     const auto text = m_model.Rows().GetItemText(static_cast<int>(item), static_cast<int>(column));
     return wxString::FromUTF8(text.data(), text.size());
 }

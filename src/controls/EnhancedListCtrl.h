@@ -47,7 +47,8 @@ public:
     void RowsAppended();
     // The same while a scan streams rows in. Every change of the count repaints the list
     // and the window behind it, so past the first page the widget learns the count at most
-    // twice a second; a timer brings the last rows in.
+    // twice a second; a timer brings the last rows in. After a sort, the rows wait at the
+    // end of the model until then, and go to their sorted place as the count catches up.
     void RowsStreamed();
     // Brings streamed rows that wait for the interval in at once.
     void FlushStreamedRows();
@@ -66,6 +67,7 @@ protected:
 private:
     void OnColumnClick(wxListEvent& event);
     void OnBeginTrack(wxListEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
     void MoveSelection(int from, int to);
     void SyncItemCount();
     void CatchUpItemCount();

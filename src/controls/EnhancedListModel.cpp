@@ -21,6 +21,13 @@ std::string CellFromColor(ColorRef color) {
     return std::to_string(static_cast<std::int32_t>(color));
 }
 
+// Where a row stands after the rows were put in order: new row i was row order[i]. -1 for a
+// row that is not there.
+int NewIndexOf(const std::vector<int>& order, int row) {
+    const auto at = std::find(order.begin(), order.end(), row);
+    return at == order.end() ? -1 : static_cast<int>(at - order.begin());
+}
+
 } // namespace
 
 void EnhancedListModel::EnableColorColumns() {
@@ -69,6 +76,9 @@ void EnhancedListModel::SetRowColors(int row, ColorRef text, ColorRef back) {
 int EnhancedListModel::AppendRow(std::span<const std::string_view> cells, ColorRef text,
                                  ColorRef back) {
     const int index = m_rows.GetItemCount();
+    // Rows taken away behind the model's back may leave an older mark past the new row.
+    if (m_nFirstUnplacedRow < 0 || m_nFirstUnplacedRow > index)
+        m_nFirstUnplacedRow = index;
     if (!m_bColorColumns)
         return m_rows.AppendItem(cells, 0, index);
     const std::string textCell = CellFromColor(text);
@@ -101,7 +111,33 @@ std::vector<int> EnhancedListModel::SortRows() {
     auto order = SortedRowOrder(m_rows, s_nSortColumn, s_nSortType, s_bSortAscending);
     m_rows.ApplyOrder(order);
     RenumberItemData();
+    if (s_nSortType != SORT_NONE) {
+        m_sortInForce = RowOrder{s_nSortColumn, s_nSortType, s_bSortAscending};
+        m_nFirstUnplacedRow = -1;
+    }
     return order;
+}
+
+bool EnhancedListModel::HasRowsToPlace() const {
+    return m_sortInForce && m_nFirstUnplacedRow >= 0 && m_nFirstUnplacedRow < m_rows.GetItemCount();
+}
+
+// The rows ahead of the appended ones stand in the sort's order already, so a stable sort of
+// all rows by it leaves them in their order and puts each appended row after every row
+// whose key equals its own: what merging the appended rows in gives. The sort works out
+// every key once in one pass over the rows, where a merge compares cells read at scattered
+// places: merging half a second of a fast scan (50,000 rows into 50,000) took two to five
+// times as long as sorting all 100,000.
+int EnhancedListModel::PlaceAppendedRows(int followRow) {
+    const bool place = HasRowsToPlace();
+    m_nFirstUnplacedRow = -1;
+    if (!place)
+        return followRow;
+    const RowOrder& sort = *m_sortInForce;
+    const auto order = SortedRowOrder(m_rows, sort.column, sort.type, sort.ascending);
+    m_rows.ApplyOrder(order);
+    RenumberItemData();
+    return NewIndexOf(order, followRow);
 }
 
 ColumnClick EnhancedListModel::OnColumnClick(int column, int followRow) {
@@ -115,14 +151,14 @@ ColumnClick EnhancedListModel::OnColumnClick(int column, int followRow) {
     click.sorted = true;
     click.arrowColumn = column;
     click.arrowAscending = s_bSortAscending;
-    const auto followed = std::find(order.begin(), order.end(), followRow);
-    if (followed != order.end())
-        click.followedRow = static_cast<int>(followed - order.begin());
+    click.followedRow = NewIndexOf(order, followRow);
     return click;
 }
 
 bool EnhancedListModel::DeleteRow(int row) {
     const bool deleted = m_rows.DeleteItem(row);
+    if (deleted && row < m_nFirstUnplacedRow)
+        --m_nFirstUnplacedRow;
     RenumberItemData();
     return deleted;
 }

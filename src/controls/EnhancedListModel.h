@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,10 @@ struct ColumnClick {
 };
 
 // What the certificate list adds to a plain list, without any widget: per-row colours in
-// two hidden cells, per-column sort types, sorting on a header click, hidden columns whose
-// width is locked at 0, row deletion that keeps item data equal to the row index.
-// CEnhancedListCtrl shows it; everything that reads or changes rows goes through here.
+// two hidden cells, per-column sort types, sorting on a header click, rows appended after a
+// sort placed where that sort puts them, hidden columns whose width is locked at 0, row
+// deletion that keeps item data equal to the row index. CEnhancedListCtrl shows it;
+// everything that reads or changes rows goes through here.
 class EnhancedListModel {
 public:
     static constexpr int kMaxTypedColumns = 50;
@@ -57,8 +59,19 @@ public:
     void SetRowColors(int row, ColorRef text, ColorRef back);
     // Appends a row with its colours in one step, so the row is stored once: cells are its
     // texts by column, with whatever stands at the colour columns replaced by the colours.
-    // The item data is the new row's index. Returns that index.
+    // The item data is the new row's index. Returns that index. The row stays last until
+    // PlaceAppendedRows.
     int AppendRow(std::span<const std::string_view> cells, ColorRef text, ColorRef back);
+    // The rows appended since the last placement or sort go where this list's last sort
+    // (column, type and direction) puts them, as if all rows had been sorted again: a row
+    // goes after every row whose key equals its own, and appended rows with equal keys
+    // keep the order they came in. Before this list's first sort they stay where they are.
+    // Renumbers the item data. Returns the new index of followRow (-1 stays -1). Costs
+    // about what a sort of all rows costs, however few rows wait: placing many at a time
+    // is cheaper than placing each batch of a scan.
+    int PlaceAppendedRows(int followRow = -1);
+    // Whether appended rows wait for PlaceAppendedRows to place them by a sort.
+    [[nodiscard]] bool HasRowsToPlace() const;
     // -1 for a colour cell that is empty, and for both before EnableColorColumns.
     void GetRowColors(int row, int* text, int* back) const;
     // The text colour alone, as GetRowColors gives it.
@@ -67,7 +80,8 @@ public:
     // The two rows whose item data are given, in the class-wide column, type and direction.
     [[nodiscard]] int CompareRows(std::intptr_t itemData1, std::intptr_t itemData2) const;
     // Sorts every row by the class-wide column, type and direction (stable), then renumbers
-    // the item data. Returns the order applied: new row i was row order[i].
+    // the item data. Returns the order applied: new row i was row order[i]. Unless the type
+    // is SORT_NONE, rows appended later are placed by this sort.
     std::vector<int> SortRows();
     // The header click: records the column, and unless its type is SORT_NONE flips the
     // direction and sorts. followRow is a row whose new index the caller needs (the
@@ -78,7 +92,18 @@ public:
     int RenumberItemData();
 
 private:
+    // A sort as the rows stand in it, kept apart from the class-wide state, which a click on
+    // a column that does not sort, or a sort of another list, changes.
+    struct RowOrder {
+        int column;
+        int type;
+        bool ascending;
+    };
+
     ListRowStore m_rows;
+    std::optional<RowOrder> m_sortInForce;
+    // The first row appended since the last placement, or -1 when none waits.
+    int m_nFirstUnplacedRow = -1;
     bool m_bColorColumns = false;
     int m_nBackColorColumn = 0;
     int m_nTextColorColumn = 1;

@@ -174,11 +174,15 @@ TEST_F(EnhancedListCtrlTest, HeaderClickSortsMovesTheArrowAndKeepsTheSelectedRow
     for (int i = 0; i < list->GetItemCount(); ++i)
         EXPECT_EQ(list->Model().Rows().GetItemData(i), i);
 
-    // Rows a scan appends after the sort go at the end.
+    // A row appended after the sort goes to its sorted place, and the selection stays on
+    // its row.
     Add({"CA Certificates", "zeta", "01/01/2000", false});
     list->RowsAppended();
     EXPECT_EQ(list->GetItemCount(), 6);
-    EXPECT_EQ(list->GetItemText(5, COL_SUBJECT), "zeta");
+    EXPECT_EQ(list->GetItemText(0, COL_SUBJECT), "zeta");
+    ASSERT_EQ(list->GetFirstSelectedRow(), 3);
+    EXPECT_EQ(list->GetItemText(3, COL_SUBJECT), "delta root");
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
 }
 
 TEST_F(EnhancedListCtrlTest, HiddenColumnsStayZeroWide) {

@@ -311,6 +311,12 @@ TEST_F(ColumnClickTest, ClickOnAColumnThatDoesNotSortChangesNothing) {
         EXPECT_EQ(Cells(1), before);
         EXPECT_FALSE(EnhancedListModel::s_bSortAscending) << column;
     }
+    // Nor does a sort while such a column is the class-wide one: a row added before it
+    // still goes by the store sort.
+    Add("Zeta Certificates", "zeta", "01/01/2000");
+    list.SortRows();
+    list.PlaceAppendedRows();
+    EXPECT_EQ(list.Rows().GetItemText(0, 1), "zeta");
     EXPECT_TRUE(list.OnColumnClick(1).arrowAscending);
 }
 
@@ -327,16 +333,21 @@ TEST_F(ColumnClickTest, RowsKeepTheirCellsColoursAndFollowedIndex) {
     EXPECT_EQ(list.OnColumnClick(1, -1).followedRow, -1);
 }
 
-TEST_F(ColumnClickTest, RowsAddedAfterASortGoAtTheEnd) {
+TEST_F(ColumnClickTest, RowsAddedAfterASortWaitAtTheEndUntilPlaced) {
     list.OnColumnClick(3);
-    Add("CA Certificates", "delta", "01/01/1999");
+    Add("CA Certificates", "delta", "01/01/2030");
     EXPECT_EQ(list.Rows().GetItemText(4, 1), "delta");
     ExpectItemDataIsIndex();
-    EXPECT_EQ(list.CompareRows(4, 0), 1); // descending: 1999 belongs after 2021
+    EXPECT_EQ(list.CompareRows(4, 0), -1); // descending: 2030 belongs before 2021
+    // A deletion ahead of the waiting row leaves it waiting.
     EXPECT_TRUE(list.DeleteRow(0));
+    EXPECT_TRUE(list.HasRowsToPlace());
+    EXPECT_EQ(list.PlaceAppendedRows(3), 0);
+    EXPECT_EQ(Cells(1), (Texts{"delta", "gamma", "alpha", "Alpha"}));
+    ExpectItemDataIsIndex();
     EXPECT_TRUE(list.DeleteRow(1));
     EXPECT_TRUE(list.DeleteRow(2));
-    EXPECT_EQ(Cells(1), (Texts{"gamma", "Alpha"}));
+    EXPECT_EQ(Cells(1), (Texts{"delta", "alpha"}));
     ExpectItemDataIsIndex();
 }
 

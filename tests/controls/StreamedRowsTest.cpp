@@ -53,6 +53,14 @@ protected:
 
     int ModelRows() const { return list->Model().Rows().GetItemCount(); }
 
+    // A click on the subject header as it reaches the list.
+    void ClickSubject() {
+        wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetId());
+        click.SetEventObject(list);
+        click.m_col = COL_SUBJECT;
+        list->GetEventHandler()->ProcessEvent(click);
+    }
+
     wxFrame* frame = nullptr;
     CEnhancedListCtrl* list = nullptr;
 };
@@ -79,16 +87,40 @@ TEST_F(StreamedRowsTest, HeaderClickBringsWaitingRowsInBeforeTheSelectionMoves) 
     list->SelectRow(0, true);
     Stream(kStreamedRows);
 
-    wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetId());
-    click.SetEventObject(list);
-    click.m_col = COL_SUBJECT;
-    list->GetEventHandler()->ProcessEvent(click);
+    ClickSubject();
 
     ASSERT_EQ(list->GetItemCount(), ModelRows());
     const int selected = list->GetFirstSelectedRow();
     ASSERT_GE(selected, 0);
     EXPECT_EQ(list->GetItemText(selected, COL_SUBJECT), "Aardvark 0");
     EXPECT_EQ(list->GetSelectedItemCount(), 1);
+}
+
+// The sort scrolls the selected row into view; rows a scan places afterwards, above it as
+// well, leave the view where it is, and the selection on its row.
+TEST_F(StreamedRowsTest, TheSortShowsTheSelectedRowAndLaterRowsDoNotMoveTheView) {
+    Stream(1, "Aardvark");
+    Stream(kStreamedRows);
+    list->FlushStreamedRows();
+    list->SelectRow(0, true);
+    ASSERT_EQ(list->GetTopItem(), 0);
+
+    ClickSubject(); // descending: the selected row goes last
+    const int selected = list->GetFirstSelectedRow();
+    ASSERT_EQ(selected, ModelRows() - 1);
+    test::Pump(50ms);
+    const int top = list->GetTopItem();
+    EXPECT_GT(top, 0);
+    EXPECT_LE(top, selected);
+    EXPECT_LT(selected, top + list->GetCountPerPage());
+
+    Stream(kStreamedRows, "Zulu"); // all above the rows in view
+    list->FlushStreamedRows();
+    test::Pump(50ms);
+    EXPECT_EQ(list->GetTopItem(), top);
+    ASSERT_EQ(list->GetFirstSelectedRow(), ModelRows() - 1);
+    EXPECT_EQ(list->GetItemText(list->GetFirstSelectedRow(), COL_SUBJECT), "Aardvark 0");
+    EXPECT_EQ(list->GetItemText(0, COL_SUBJECT), "Zulu 4000");
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+#include "app/HollinDlg.h"
+#include "app/MessageBox.h"
+#include "certstore/CertificateRow.h"
+#include "controls/EnhancedListCtrl.h"
+#include "controls/ShadeButton.h"
+#include "fakes/FakeStoreServices.h"
+#include "gui/GuiTest.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/weakref.h>
+
+#include <cstdlib>
+
+namespace brackenfold {
+namespace {
+
+using namespace std::chrono_literals;
+using test::MakeFakeCertificate;
+using test::PumpUntil;
+
+const FileTime kNow = CurrentFileTime();
+const FileTime kYear = 365LL * 86400 * kTicksPerSecond;
+
+// The list as it is on screen.
+wxImage CaptureClient(wxWindow& window) {
+    const wxSize size = window.GetClientSize();
+    wxBitmap bitmap(size);
+    wxMemoryDC memory(bitmap);
+    wxClientDC client(&window);
+    memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+}
+
+int PixelsUnlike(const wxImage& image, const wxRect& rect, const wxColour& ground) {
+    int count = 0;
+    const wxRect area = rect.Intersect(wxRect(image.GetSize()));
+    for (int y = area.GetTop(); y <= area.GetBottom(); ++y) {
+        for (int x = area.GetLeft(); x <= area.GetRight(); ++x) {
+            const int difference = std::abs(image.GetRed(x, y) - ground.Red()) +
+                                   std::abs(image.GetGreen(x, y) - ground.Green()) +
+                                   std::abs(image.GetBlue(x, y) - ground.Blue());
+            if (difference > 30)
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST(HiddenColumnsTest, NothingOfThemShowsPastTheLastVisibleColumn) {
+    SetMessageBoxHandler([](wxWindow*, const wxString&, const wxString&, long) { return wxOK; });
+    // Valid and expired rows, whose hidden colour and fingerprint cells start with
+    // different characters.
+    std::map<std::string, std::vector<StoreCertificate>> stores;
+    for (int tag : {0x00, 0x1f, 0xab, 0xff}) {
+        const FileTime end = tag % 2 == 0 ? kNow + kYear : kNow - kYear;
+        stores["MY"].push_back(MakeFakeCertificate("Subject " + std::to_string(tag), "Issuer",
+                                                   kNow - 2 * kYear, end, tag));
+    }
+    wxWeakRef<CHollinDlg> dialog = new CHollinDlg(
+        [stores] {
+            auto services = std::make_unique<test::FakeStoreServices>();
+            services->stores = stores;
+            return services;
+        },
+        UpdateChecker{});
+    dialog->Show();
+    ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }, 2s));
+    dialog->OnBnClickedButtonScan();
+    ASSERT_TRUE(
+        PumpUntil([&] { return !dialog->IsScanRunning() && dialog->ScanButton().IsEnabled(); }));
+    CEnhancedListCtrl& list = dialog->List();
+    ASSERT_EQ(list.GetItemCount(), 4);
+    list.Refresh();
+    list.Update();
+    test::Pump(200ms);
+
+    const wxImage shot = CaptureClient(list);
+    int edge = 0;
+    for (int c = 0; c < kVisibleCertColumns; ++c)
+        edge += list.GetColumnWidth(c);
+    ASSERT_LT(edge, shot.GetWidth());
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        wxRect rect;
+        ASSERT_TRUE(list.GetItemRect(row, rect));
+        // The row's ground, in the margin the last visible column keeps clear at its end.
+        const wxPoint clear(edge - 7, rect.GetTop() + 1);
+        const wxColour ground(shot.GetRed(clear.x, clear.y), shot.GetGreen(clear.x, clear.y),
+                              shot.GetBlue(clear.x, clear.y));
+        const wxRect past(edge - 6, rect.GetTop(), shot.GetWidth() - edge + 6, rect.GetHeight());
+        EXPECT_EQ(PixelsUnlike(shot, past, ground), 0) << "row " << row;
+    }
+    SetMessageBoxHandler(nullptr);
+    dialog->Destroy();
+    test::Pump(20ms);
+}
+
+} // namespace
+} // namespace brackenfold
