@@ -4,15 +4,12 @@
 #include "controls/EnhancedListCtrl.h"
 #include "controls/ShadeButton.h"
 #include "fakes/FakeStoreServices.h"
+#include "gui/Capture.h"
 #include "gui/GuiTest.h"
 
 #include <gtest/gtest.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/weakref.h>
-
-#include <cstdlib>
 
 namespace brackenfold {
 namespace {
@@ -23,32 +20,6 @@ using test::PumpUntil;
 
 const FileTime kNow = CurrentFileTime();
 const FileTime kYear = 365LL * 86400 * kTicksPerSecond;
-
-// The list as it is on screen.
-wxImage CaptureClient(wxWindow& window) {
-    const wxSize size = window.GetClientSize();
-    wxBitmap bitmap(size);
-    wxMemoryDC memory(bitmap);
-    wxClientDC client(&window);
-    memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
-
-int PixelsUnlike(const wxImage& image, const wxRect& rect, const wxColour& ground) {
-    int count = 0;
-    const wxRect area = rect.Intersect(wxRect(image.GetSize()));
-    for (int y = area.GetTop(); y <= area.GetBottom(); ++y) {
-        for (int x = area.GetLeft(); x <= area.GetRight(); ++x) {
-            const int difference = std::abs(image.GetRed(x, y) - ground.Red()) +
-                                   std::abs(image.GetGreen(x, y) - ground.Green()) +
-                                   std::abs(image.GetBlue(x, y) - ground.Blue());
-            if (difference > 30)
-                ++count;
-        }
-    }
-    return count;
-}
 
 TEST(HiddenColumnsTest, NothingOfThemShowsPastTheLastVisibleColumn) {
     SetMessageBoxHandler([](wxWindow*, const wxString&, const wxString&, long) { return wxOK; });
@@ -78,7 +49,7 @@ TEST(HiddenColumnsTest, NothingOfThemShowsPastTheLastVisibleColumn) {
     list.Update();
     test::Pump(200ms);
 
-    const wxImage shot = CaptureClient(list);
+    const wxImage shot = test::CaptureClient(list);
     int edge = 0;
     for (int c = 0; c < kVisibleCertColumns; ++c)
         edge += list.GetColumnWidth(c);
@@ -91,7 +62,7 @@ TEST(HiddenColumnsTest, NothingOfThemShowsPastTheLastVisibleColumn) {
         const wxColour ground(shot.GetRed(clear.x, clear.y), shot.GetGreen(clear.x, clear.y),
                               shot.GetBlue(clear.x, clear.y));
         const wxRect past(edge - 6, rect.GetTop(), shot.GetWidth() - edge + 6, rect.GetHeight());
-        EXPECT_EQ(PixelsUnlike(shot, past, ground), 0) << "row " << row;
+        EXPECT_EQ(test::PixelsUnlike(shot, past, ground, 30), 0) << "row " << row;
     }
     SetMessageBoxHandler(nullptr);
     dialog->Destroy();

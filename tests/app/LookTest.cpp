@@ -6,13 +6,12 @@
 #include "app/PixelFont.h"
 #include "controls/StaticHyperLink.h"
 #include "fakes/FakeStoreServices.h"
+#include "gui/Capture.h"
 #include "gui/GuiTest.h"
 
 #include <brackenfold/BuildSettings.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -23,18 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::PumpUntil;
-
-// Reads back what the window shows, its children included. (A screen device context would
-// also do, but on this desktop, once used, it keeps windows opened later off the screen.)
-wxImage CaptureClient(wxWindow& window) {
-    const wxSize size = window.GetClientSize();
-    wxBitmap bitmap(size);
-    wxMemoryDC memory(bitmap);
-    wxClientDC client(&window);
-    memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
 
 bool DarkGreen(const wxImage& image, wxPoint at) {
     return image.GetGreen(at.x, at.y) > image.GetRed(at.x, at.y) + 25 &&
@@ -52,7 +39,7 @@ wxImage CaptureWhenDrawn(wxWindow& window, wxPoint probe) {
         window.Refresh();
         window.Update();
         test::Pump(50ms);
-        shot = CaptureClient(window);
+        shot = test::CaptureClient(window);
         if (DarkGreen(shot, probe))
             return shot;
     }

@@ -1,18 +1,15 @@
 #include "app/MessageBox.h"
+#include "gui/Capture.h"
 #include "gui/GuiTest.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/statbmp.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
-
-#include <cstdlib>
 
 namespace brackenfold {
 namespace {
@@ -45,32 +42,6 @@ wxStaticBitmap* FindIcon(wxWindow& window) {
     return nullptr;
 }
 
-wxImage Capture(wxWindow& window) {
-    window.Refresh();
-    window.Update();
-    const wxSize size = window.GetClientSize();
-    wxBitmap bitmap(size);
-    wxMemoryDC memory(bitmap);
-    wxClientDC client(&window);
-    memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-}
-
-int PixelsUnlike(const wxImage& image, const wxRect& rect, const wxColour& ground) {
-    int count = 0;
-    for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y) {
-        for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x) {
-            const int difference = std::abs(image.GetRed(x, y) - ground.Red()) +
-                                   std::abs(image.GetGreen(x, y) - ground.Green()) +
-                                   std::abs(image.GetBlue(x, y) - ground.Blue());
-            if (difference > 60)
-                ++count;
-        }
-    }
-    return count;
-}
-
 SeenBox Inspect(wxDialog& box) {
     SeenBox seen;
     seen.found = true;
@@ -78,10 +49,12 @@ SeenBox Inspect(wxDialog& box) {
     if (icon == nullptr)
         return seen;
     seen.iconSize = icon->GetBitmap().GetSize();
-    const wxImage shot = Capture(box);
+    box.Refresh();
+    box.Update();
+    const wxImage shot = test::CaptureClient(box);
     const wxRect place(box.ScreenToClient(icon->GetScreenPosition()), icon->GetSize());
     const wxColour ground(shot.GetRed(1, 1), shot.GetGreen(1, 1), shot.GetBlue(1, 1));
-    seen.iconPixels = PixelsUnlike(shot, place.Intersect(wxRect(shot.GetSize())), ground);
+    seen.iconPixels = test::PixelsUnlike(shot, place, ground, 60);
     return seen;
 }
 
