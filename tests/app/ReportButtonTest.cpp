@@ -106,6 +106,12 @@ TEST_F(ReportButtonTest, TheChosenTypeDecidesFormatAndExtensionAndTheReportOpens
 
 // The save dialog's own prompt covers the name confirmed there, and only that name.
 TEST_F(ReportButtonTest, TheSaveDialogAsksBeforeReplacingTheConfirmedFile) {
+#if defined(__SANITIZE_THREAD__)
+    // GTK's file chooser starts threads of its own that share GObject's type registry under
+    // locks ThreadSanitizer cannot see; no thread of ours takes part, and the other builds
+    // run this test.
+    GTEST_SKIP() << "GTK's file chooser under ThreadSanitizer";
+#endif
     const auto chooser = CreateReportFileDialog(dialog);
     EXPECT_TRUE(chooser->HasFdFlag(wxFD_SAVE));
     EXPECT_TRUE(chooser->HasFdFlag(wxFD_OVERWRITE_PROMPT));
