@@ -2,7 +2,8 @@
 # Prints one table of the program's speed and memory, each figure against its baseline
 # measured in the same run on the same corpus (the machine may be shared: compare ratios,
 # never a lone time). Builds in Release into build-release/ ($BENCH_BUILD_DIR overrides)
-# and generates 10,000- and 100,000-certificate corpora into a temporary folder.
+# and generates 10,000- and 100,000-certificate corpora into a temporary folder, and NSS
+# databases from them with certutil.
 #
 #   scripts/bench.sh           the full table (takes a while: the 100,000 corpus alone
 #                              takes minutes to generate)
@@ -19,17 +20,28 @@ if [[ $mode == full ]]; then
         >/dev/null
     counts=(10000 100000)
     runs=3
+    # certutil adds about 300 certificates a second: 100,000 would take over five minutes.
+    nss_one_issuer=(2000 20000)
     list_args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 else
     build_dir=${BUILD_DIR:-build}
     counts=(10000)
     runs=1
+    nss_one_issuer=(200 2000)
     list_args=(--benchmark_min_time=0.01)
 fi
 bench=$build_dir/bench
 program=$build_dir/src/app/brackenfold
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# certutil adds each certificate in a transaction of its own, which on a disk waits for the
+# disk: the NSS databases are built in memory where a memory file system has room for them
+# (a 20,000-certificate database takes some 70 MB).
+scratch_parent=$work
+if [[ -d /dev/shm ]] && (($(df --output=avail -k /dev/shm | tail -n 1) > 262144)); then
+    scratch_parent=/dev/shm
+fi
+scratch=$(mktemp -d -p "$scratch_parent")
+trap 'rm -rf "$work" "$scratch"' EXIT
 figures=$work/figures.txt
 : >"$figures"
 xvfb=(xvfb-run -a -s '-screen 0 1600x1200x24')
@@ -57,8 +69,30 @@ for count in "${counts[@]}"; do
     done
     collect "$count.single." "${xvfb[@]}" "$bench/bench_window_fill" \
         "$work/c$count/single/brackenfold/stores" "$scan_runs"
+    # The corpus names one issuer for all: NSS's worst case, where --list must stay linear.
+    if [[ $count == "${counts[-1]}" ]]; then
+        echo "== NSS databases of ${nss_one_issuer[*]} certificates of one issuer" >&2
+        sizes=(small large)
+        for i in 0 1; do
+            collect "nss.one_issuer_${sizes[i]}." "$bench/bench_nss" \
+                "$work/c$count/single/brackenfold/stores" "${nss_one_issuer[i]}" "$scratch" \
+                "$work/nss-home" "$program" "$((runs * 3))"
+            rm -rf "$work/nss-home"
+        done
+    fi
     rm -rf "$work/c$count"
 done
+
+# certutil -L against --list at its best, every certificate with an issuer of its own. It
+# grows faster than linearly, and below 10,000 certificates the program's start-up alone
+# comes near a fiftieth of it: the smoke run takes 10,000 too, whose corpus and database
+# take about 45 seconds to make on two cores.
+nss_count=10000
+echo "== NSS database of $nss_count certificates against certutil -L" >&2
+"$bench/generate_corpus" "$work/nss-corpus" "$nss_count" --issuers "$nss_count" >/dev/null
+collect "nss." "$bench/bench_nss" "$work/nss-corpus/single/brackenfold/stores" "$nss_count" \
+    "$scratch" "$work/nss-home" "$program" "$((runs * 3))" --certutil "$runs"
+rm -rf "$work/nss-corpus" "$work/nss-home"
 
 echo "== start-up" >&2
 collect "" "${xvfb[@]}" "$bench/bench_startup_window" --measure "$((runs * 5))"

@@ -2,7 +2,8 @@
 """Turns the figures of scripts/bench.sh into one table of ratios against their baselines.
 
 Arguments: FIGURES_FILE BENCH_LIST_JSON COUNT...
-FIGURES_FILE holds lines "FIGURE <count>.<layout>.<key> <value>" (or "FIGURE <key> <value>").
+FIGURES_FILE holds lines "FIGURE <count>.<layout>.<key> <value>" (or "FIGURE <key> <value>",
+and "FIGURE nss.[<database>.]<key> <value>" for the NSS databases).
 """
 import json
 import sys
@@ -63,10 +64,16 @@ class Table:
         print("| " + " | ".join(header) + " |")
         print("|" + "---|" * len(header))
         for goal, label, value, baseline, ratio, limit, holds in self.rows:
-            cells = (goal, label, fmt(value), fmt(baseline),
-                     "" if ratio is None else f"{ratio:.2f}",
+            cells = (goal, label, fmt(value), fmt(baseline), fmt_ratio(ratio),
                      "" if limit is None else f"{limit:g}", holds)
             print("| " + " | ".join(cells) + " |")
+
+
+def fmt_ratio(ratio):
+    if ratio is None:
+        return ""
+    # A goal of a fiftieth needs the third decimal to show which side of it a ratio is.
+    return f"{ratio:.2f}" if ratio >= 0.1 else f"{ratio:.3f}"
 
 
 def fmt(value):
@@ -133,7 +140,29 @@ def main():
                            ("single.window_fill_ms", "window fill")):
             table.ratio("7 growth", f"{label}: {int(large):,} against {int(small):,}",
                         get(f"{large}.{key}"), get(f"{small}.{key}"), 11)
+
+    add_nss_rows(table, get)
     table.print()
+
+
+def add_nss_rows(table, get):
+    """--list of generated NSS databases: against certutil -L, and its growth."""
+    def size(prefix):
+        count = get(prefix + "certificates")
+        return "?" if count is None else f"{int(count):,}"
+
+    def seconds(key):
+        value = get(key)
+        return None if value is None else value / 1000
+
+    each, small, large = "nss.", "nss.one_issuer_small.", "nss.one_issuer_large."
+    table.ratio("8 NSS", f"--list of an NSS database, {size(each)} certificates of as many issuers, against certutil -L (ms)",
+                get(each + "list_ms"), get(each + "certutil_ms"), 0.02)
+    table.ratio("8 NSS", f"--list of an NSS database of one issuer: {size(large)} against {size(small)} certificates (ms)",
+                get(large + "list_ms"), get(small + "list_ms"), 11)
+    for prefix, issuers in ((each, "as many issuers"), (small, "one issuer"), (large, "one issuer")):
+        table.absolute("8 NSS", f"building the database of {size(prefix)} certificates of {issuers} with certutil -B",
+                       seconds(prefix + "build_ms"), None, "s")
 
 
 if __name__ == "__main__":

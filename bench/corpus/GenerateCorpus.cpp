@@ -1,16 +1,20 @@
 // Writes a corpus of real-shaped certificates for the benchmarks:
-//   generate_corpus OUT COUNT
+//   generate_corpus OUT COUNT [--issuers K]
 // produces OUT/single/brackenfold/stores/<store>/cert-NNNNNN.pem (one certificate a file)
 // and OUT/bundled/brackenfold/stores/<store>/bundle-NNNN.pem (100 a file, the same
 // certificates), so that XDG_DATA_HOME=OUT/single (or OUT/bundled) points the program at it.
 // Subject keys come from a small pool (mostly RSA-2048, a few reused as in real stores);
 // every certificate is signed with one EC P-256 issuer key so that 100,000 take seconds.
+// All certificates name one issuer, unless --issuers spreads them over K issuer names in
+// turn: an NSS database finds a certificate's trust by issuer and serial number, so one
+// issuer for all is its worst case and one issuer a certificate its best.
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +74,19 @@ void SetValidity(X509* cert, std::mt19937& random) {
     X509_gmtime_adj(X509_getm_notAfter(cert), end);
 }
 
+using NamePtr = std::unique_ptr<X509_NAME, decltype(&X509_NAME_free)>;
+
+// The issuer names stay plain strings: the issuer's key signs them all, and nothing checks
+// that signature.
+NamePtr IssuerName(int number, int issuers) {
+    NamePtr name(X509_NAME_new(), X509_NAME_free);
+    AddEntry(name.get(), "O", "Brackenfold Benchmark");
+    AddEntry(name.get(), "CN",
+             issuers == 1 ? std::string("Benchmark Issuing CA")
+                          : "Benchmark Issuing CA " + std::to_string(number));
+    return name;
+}
+
 CertPtr MakeCertificate(int index, EVP_PKEY* subjectKey, EVP_PKEY* issuerKey,
                         const X509_NAME* issuer, std::mt19937& random) {
     CertPtr cert(X509_new(), X509_free);
@@ -110,20 +127,19 @@ void Write(const fs::path& path, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s OUT COUNT\n", argv[0]);
+    const bool issuersGiven = argc == 5 && std::string(argv[3]) == "--issuers";
+    if (argc != 3 && !issuersGiven) {
+        std::fprintf(stderr, "usage: %s OUT COUNT [--issuers K]\n", argv[0]);
         return 2;
     }
     const fs::path out = argv[1];
     const int count = std::stoi(argv[2]);
+    const int issuers = issuersGiven ? std::max(1, std::stoi(argv[4])) : 1;
     std::mt19937 random(20261216);
     std::vector<KeyPtr> keys;
     for (int i = 0; i < kRsaKeys + kEcKeys; ++i)
         keys.push_back(MakeKey(i < kRsaKeys));
     KeyPtr issuerKey = MakeKey(false);
-    std::unique_ptr<X509_NAME, decltype(&X509_NAME_free)> issuer(X509_NAME_new(), X509_NAME_free);
-    AddEntry(issuer.get(), "O", "Brackenfold Benchmark");
-    AddEntry(issuer.get(), "CN", "Benchmark Issuing CA");
 
     std::string bundles[3];
     int inBundle[3] = {0, 0, 0};
@@ -132,6 +148,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
         // Most certificates have an RSA key; one in five an EC key.
         const auto keyIndex = (i % 5 == 4) ? kRsaKeys + random() % kEcKeys : random() % kRsaKeys;
+        const NamePtr issuer = IssuerName(i % issuers, issuers);
         CertPtr cert =
             MakeCertificate(i, keys[keyIndex].get(), issuerKey.get(), issuer.get(), random);
         const std::string pem = Pem(cert.get());

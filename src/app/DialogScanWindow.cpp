@@ -70,4 +70,14 @@ bool DialogScanWindow::ShowNoCertificateMessage() {
         [this] { ShowMessageBox(m_dialog, kNoCertificateMessage, wxOK | wxICON_INFORMATION); });
 }
 
+bool DialogScanWindow::ShowUnreadableSources(const std::vector<std::string>& sources) {
+    std::string text = kUnreadableSourcesMessage;
+    text += "\n";
+    for (const std::string& source : sources)
+        text += "\n" + source;
+    return m_dispatch->Run([this, &text] {
+        ShowMessageBox(m_dialog, wxString::FromUTF8(text), wxOK | wxICON_WARNING);
+    });
+}
+
 } // namespace brackenfold

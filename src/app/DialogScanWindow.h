@@ -25,6 +25,7 @@ public:
     bool GetRowCount(int& count) override;
     bool SetColumnWidth(int column, int width) override;
     bool ShowNoCertificateMessage() override;
+    bool ShowUnreadableSources(const std::vector<std::string>& sources) override;
     bool IsClosing() const override { return m_dispatch->IsClosing(); }
 
 private:

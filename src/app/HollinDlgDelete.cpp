@@ -65,6 +65,10 @@ void CHollinDlg::OnBnClickedButtonDelete() {
         ShowMessageBox(this, kAnchorNotDeletedMessage, wxOK | wxICON_ERROR);
         m_listCerts->SetFocus();
         return;
+    case RowDeletion::Busy:
+        ShowMessageBox(this, kDatabaseBusyMessage, wxOK | wxICON_ERROR);
+        m_listCerts->SetFocus();
+        return;
     case RowDeletion::Deleted:
         RemoveCertificateRow(row);
         return;

@@ -34,6 +34,8 @@ RowDeletion DeleteCertificateOfRow(StoreServices& services, const RowIdentity& r
             return RowDeletion::Refused;
         case DeleteResult::ReadOnly:
             return RowDeletion::ReadOnly;
+        case DeleteResult::Busy:
+            return RowDeletion::Busy;
         }
     }
     return RowDeletion::NotFound;

@@ -27,6 +27,7 @@ enum class RowDeletion {
     NotFound, // "no longer present"
     Refused,  // "insufficient permissions"
     ReadOnly, // the operating system's anchors hold it
+    Busy,     // a database of it is locked by another program
     Deleted,
 };
 
@@ -37,6 +38,10 @@ inline constexpr const char* kDeleteRefusedMessage =
 inline constexpr const char* kAnchorNotDeletedMessage =
     "This certificate belongs to the operating system's trust anchors and cannot be deleted "
     "here.";
+
+inline constexpr const char* kDatabaseBusyMessage =
+    "The certificate database is in use by another program. Close the browser or mail "
+    "client that uses it and try again.";
 
 // Finds the row's certificate in its store (the first that matches) and deletes it, with
 // every other copy of it the store holds.

@@ -51,6 +51,12 @@ bool FinishScan(ScanWindow& window) {
     return window.EnableScanButton(true);
 }
 
+// After every row, so that the message never hides a list still filling.
+bool ReportUnreadableSources(ScanWindow& window, const StoreServices& services) {
+    const std::vector<std::string> unreadable = services.UnreadableSources();
+    return unreadable.empty() || window.ShowUnreadableSources(unreadable);
+}
+
 bool RunScan(ScanWindow& window, StoreServices& services, const ScanOptions& options) {
     if (!window.DeleteAllRows() || !window.EnableReportButton(false) ||
         !window.EnableScanButton(false))
@@ -62,7 +68,8 @@ bool RunScan(ScanWindow& window, StoreServices& services, const ScanOptions& opt
             return !window.IsClosing() &&
                    batcher.Add(BuildCertificateRow(store.displayName, certificate, now));
         });
-    return read && batcher.Flush() && FinishScan(window);
+    return read && batcher.Flush() && ReportUnreadableSources(window, services) &&
+           FinishScan(window);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace brackenfold {
@@ -26,12 +27,17 @@ public:
     [[nodiscard]] virtual bool SetColumnWidth(int column, int width) = 0;
     // Shows the no-certificate notice and returns once the user closed it.
     [[nodiscard]] virtual bool ShowNoCertificateMessage() = 0;
+    // Tells, in one message, which sources could not be read (kUnreadableSourcesMessage and
+    // one line each), and returns once the user closed it.
+    [[nodiscard]] virtual bool ShowUnreadableSources(const std::vector<std::string>& sources) = 0;
     // Cheap check between certificates, without a trip to the window's thread.
     [[nodiscard]] virtual bool IsClosing() const = 0;
 };
 
 inline constexpr const char* kNoCertificateMessage =
     "Could not find any SSL Certificate in your local System Store";
+inline constexpr const char* kUnreadableSourcesMessage =
+    "These certificate databases could not be read, so their certificates are not listed:";
 inline constexpr int kSubjectWidthMany = 193; // 10 rows or more
 inline constexpr int kSubjectWidthFew = 210;
 inline constexpr int kManyRows = 10;

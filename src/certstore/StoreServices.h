@@ -8,18 +8,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brackenfold {
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
+enum class CertSource {
+    File,        // path, offset and length: a certificate file of a store folder
+    NssDatabase, // path: the database's folder (cert9.db); nickname
+    SystemTrust, // the operating system's trust modules, which name no file
+};
+
 // Where a certificate was found, as the backend needs it to delete it again. The POSIX
-// backend uses a file and a byte range; other backends may use their own fields.
+// backend uses a file and a byte range, or a database and a nickname; other backends may
+// use their own fields.
 struct CertLocation {
     std::string path;
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
     bool readOnly = false; // part of the operating system's anchors
+    CertSource source = CertSource::File;
+    std::string nickname;
 };
 
 // What a certificate yields to the lister: the values a row needs, never the certificate.
@@ -38,6 +48,7 @@ enum class DeleteResult {
     Refused,  // no permission, or a write that failed: nothing changed
     NotFound, // the certificate is not (or no longer) where it was found
     ReadOnly, // the operating system's own anchors hold it, which are never changed here
+    Busy,     // another program holds a database of it locked: nothing changed
 };
 
 // One open system store: lives for one store's scan or one deletion.
@@ -56,6 +67,9 @@ public:
     // The current user's system store of that name; null when it cannot be opened.
     [[nodiscard]] virtual std::unique_ptr<CertStore>
     OpenSystemStore(std::string_view systemName) = 0;
+    // The sources the stores opened so far could not read, each once, as lines for the
+    // user ("<where>: <why>"); their certificates are missing from the stores.
+    [[nodiscard]] virtual std::vector<std::string> UnreadableSources() const { return {}; }
 };
 
 // Lower-case hex of a digest, the form rows keep.

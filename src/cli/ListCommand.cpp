@@ -1,5 +1,7 @@
 #include "cli/ListCommand.h"
 
+#include "cli/SourceWarnings.h"
+
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -65,6 +67,7 @@ int RunListCommand(StoreServices& services, std::ostream& out, std::ostream& err
         ++count;
         return true;
     }));
+    PrintUnreadableSources(services, err);
     if (count == 0)
         err << kNoCertificateMessage << '\n';
     out.flush();

@@ -2,6 +2,7 @@
 
 #include "certstore/CertScan.h"
 #include "certstore/CertStoreCatalog.h"
+#include "cli/SourceWarnings.h"
 #include "report/CertificateListSetup.h"
 #include "report/ReportTypes.h"
 
@@ -64,6 +65,7 @@ int RunReportCommand(StoreServices& services, const std::string& path,
     EnhancedListModel list;
     SetUpCertificateList(list);
     ScanInto(list, services, options.clock());
+    PrintUnreadableSources(services, err);
 
     StreamErrorSink errors(err);
     ReportContext context(errors, options.files != nullptr ? *options.files : SystemFileOps());

@@ -1,8 +1,11 @@
 #include "app/HollinDlg.h"
+#include "app/MessageBox.h"
+#include "certstore/CertScan.h"
 #include "certstore/posix/PosixStoreServices.h"
 #include "controls/EnhancedListCtrl.h"
 #include "controls/ShadeButton.h"
 #include "gui/GuiTest.h"
+#include "util/NssTestDb.h"
 #include "util/TempDir.h"
 #include "util/TestCerts.h"
 
@@ -53,6 +56,53 @@ TEST(ScanStores, RowsAppearInCatalogueAndFileOrderWithExpiredRowsRed) {
         EXPECT_EQ(back, 16777215);
     }
     EXPECT_TRUE(dialog->ReportButton().IsEnabled());
+    dialog->Destroy();
+    test::Pump(20ms);
+}
+
+// A browser's database in the window: its rows, a deletion that certutil confirms, and one
+// message naming the database that could not be read.
+TEST(ScanStores, ListsAndDeletesFromNssDatabasesAndNamesTheUnreadableOnce) {
+    test::TempDir home;
+    test::NssTestDb db(home / "profile");
+    db.AddCertificate("browser root", test::MakeCertPem(test::CertNamed("Browser Root")), "C,,");
+    db.AddCertificate("mail peer", test::MakeCertPem(test::CertNamed("Mail Peer")), ",P,");
+    test::NssTestDb broken(home / "broken");
+    test::WriteFile(broken.Directory() / "cert9.db", "not a database");
+    PosixStoreConfig config;
+    config.storesRoot = home / "stores";
+    config.trashRoot = home / "Trash";
+    config.nssDatabases = {db.Directory(), broken.Directory()};
+    std::vector<std::string> boxes;
+    SetMessageBoxHandler([&](wxWindow*, const wxString& text, const wxString&, long) {
+        boxes.push_back(text.utf8_string());
+        return wxOK;
+    });
+
+    wxWeakRef<CHollinDlg> dialog = new CHollinDlg(
+        [config] { return std::make_unique<PosixStoreServices>(config); }, UpdateChecker{});
+    dialog->Show();
+    dialog->OnBnClickedButtonScan();
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return !dialog->IsScanRunning() && dialog->ScanButton().IsEnabled(); }));
+    auto& list = dialog->List();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetItemText(0, 0), "Root Certificates");
+    EXPECT_EQ(list.GetItemText(0, 1), "Browser Root");
+    EXPECT_EQ(list.GetItemText(1, 0), "Enterprise Trust Certificates");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], std::string(kUnreadableSourcesMessage) + "\n\n" +
+                            broken.Directory().string() + ": " +
+                            boxes[0].substr(boxes[0].rfind(": ") + 2));
+
+    list.SelectRow(0, true);
+    dialog->OnLvnItemchangedCertList();
+    dialog->OnBnClickedButtonDelete();
+    ASSERT_TRUE(test::PumpUntil([&] { return !dialog->IsRemovingRow(); }, 3s));
+    EXPECT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(db.Nicknames(), std::vector<std::string>{"mail peer"});
+    EXPECT_EQ(boxes.size(), 1u);
+    SetMessageBoxHandler(nullptr);
     dialog->Destroy();
     test::Pump(20ms);
 }

@@ -44,6 +44,9 @@ public:
         return Op("width " + std::to_string(column) + " " + std::to_string(width));
     }
     bool ShowNoCertificateMessage() override { return Op("message"); }
+    bool ShowUnreadableSources(const std::vector<std::string>& sources) override {
+        return Op("unreadable " + std::to_string(sources.size()));
+    }
     bool IsClosing() const override { return closing; }
 
 private:
@@ -110,6 +113,19 @@ TEST(CertScan, NoCertificateShowsTheMessageAndKeepsReportDisabled) {
     StartCertScan(window, services, FixedClock());
     const std::vector<std::string> expected{"clear", "report off", "scan off",
                                             "count", "message",    "scan on"};
+    EXPECT_EQ(window.log, expected);
+}
+
+// Sources that could not be read are named once, after every row that could be.
+TEST(CertScan, NamesTheUnreadableSourcesOnceAfterTheRows) {
+    FakeStoreServices services;
+    services.stores["CA"] = {MakeFakeCertificate("a", "i", kNow - kYear, kNow + kYear, 1)};
+    services.unreadable = {"/a: damaged", "/b: locked by another program"};
+    RecordingWindow window;
+    StartCertScan(window, services, FixedClock());
+    const std::vector<std::string> expected{"clear",        "report off", "scan off",  "rows",
+                                            "unreadable 2", "count",      "report on", "count",
+                                            "width 1 210",  "scan on"};
     EXPECT_EQ(window.log, expected);
 }
 

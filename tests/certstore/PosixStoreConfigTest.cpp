@@ -1,5 +1,9 @@
 #include "certstore/posix/PosixStoreServices.h"
 
+#include "util/Environment.h"
+#include "util/NssTestDb.h"
+#include "util/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <openssl/x509.h>
@@ -16,31 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets environment variables for one test and puts the old values back.
-class Environment {
-public:
-    ~Environment() {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-    void Set(const char* name, std::optional<std::string> value) {
-        if (!m_saved.contains(name)) {
-            const char* old = std::getenv(name);
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
+using test::Environment;
 
 TEST(DefaultPosixStoreConfig, FollowsXdgDataHomeAndFallsBackToHome) {
     Environment env;
@@ -72,11 +52,33 @@ TEST(DefaultPosixStoreConfig, TakesTheAnchorsFromOpenSslOrItsVariables) {
     EXPECT_EQ(config.anchorFile, fs::path(X509_get_default_cert_file()));
     EXPECT_EQ(config.anchorDir, fs::path(X509_get_default_cert_dir()));
 
+    EXPECT_TRUE(config.systemTrustFromP11Kit);
+
     env.Set("SSL_CERT_FILE", "/etc/custom/bundle.pem");
     env.Set("SSL_CERT_DIR", ":/etc/custom/certs:/etc/more");
     config = DefaultPosixStoreConfig();
     EXPECT_EQ(config.anchorFile, fs::path("/etc/custom/bundle.pem"));
     EXPECT_EQ(config.anchorDir, fs::path("/etc/custom/certs"));
+    EXPECT_FALSE(config.systemTrustFromP11Kit); // the user's anchors are the only ones
+    env.Set("SSL_CERT_FILE", std::nullopt);
+    EXPECT_FALSE(DefaultPosixStoreConfig().systemTrustFromP11Kit);
+}
+
+// The databases are looked for under the home and the XDG folders the environment names.
+TEST(DefaultPosixStoreConfig, FindsTheNssDatabasesOfTheHome) {
+    test::TempDir home;
+    Environment env;
+    env.Set("HOME", home.Path().string());
+    env.Set("XDG_DATA_HOME", std::nullopt);
+    env.Set("XDG_CONFIG_HOME", (home / "config").string());
+    test::NssTestDb shared(home / ".pki/nssdb");
+    test::NssTestDb profile(home / "config/mozilla/firefox/abc.default");
+    test::WriteFile(home / "config/mozilla/firefox/profiles.ini",
+                    "[Profile0]\nName=default\nIsRelative=1\nPath=abc.default\n");
+    const auto found = DefaultPosixStoreConfig().nssDatabases;
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_TRUE(fs::equivalent(found[0], shared.Directory()));
+    EXPECT_TRUE(fs::equivalent(found[1], profile.Directory()));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ namespace brackenfold::test {
 class PosixStoreFixture : public ::testing::Test {
 protected:
     TempDir temp;
-    PosixStoreConfig config{temp / "stores", std::nullopt, std::nullopt, {}, temp / "Trash"};
+    PosixStoreConfig config = MakeConfig(temp);
 
     std::filesystem::path StoreDir(std::string_view name = "CA") const {
         return config.storesRoot / name;
@@ -55,6 +55,13 @@ protected:
                 names.push_back(std::string(folder) + "/" + name);
         }
         return names;
+    }
+
+    static PosixStoreConfig MakeConfig(const TempDir& folder) {
+        PosixStoreConfig made;
+        made.storesRoot = folder / "stores";
+        made.trashRoot = folder / "Trash";
+        return made;
     }
 
     static std::vector<std::string> NamesIn(const std::filesystem::path& folder) {

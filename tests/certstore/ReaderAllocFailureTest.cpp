@@ -101,7 +101,8 @@ TEST(ReaderAllocationFailure, EachFailingAllocationSkipsAtMostWhatItHit) {
     test::WriteFile(temp / "stores" / "CA" / "bundle.pem",
                     test::MakeCertPem(test::CertNamed("Plain")) + test::MakeCertPem(bmpName) +
                         test::MakeCertPem(altNameOnly) + test::MakeCertPem(after2049));
-    const PosixStoreConfig config{temp / "stores", std::nullopt, std::nullopt, {}, {}};
+    PosixStoreConfig config;
+    config.storesRoot = temp / "stores";
 
     const auto expected = ReadStore(config); // also fills OpenSSL's caches of its own
     ASSERT_EQ(expected.size(), 4u);

@@ -82,5 +82,16 @@ TEST(ListCommand, SaysSoWhenThereIsNoCertificate) {
     EXPECT_EQ(err.str(), "Could not find any SSL Certificate in your local System Store\n");
 }
 
+TEST(ListCommand, NamesEachUnreadableSourceOnStandardError) {
+    test::FakeStoreServices services;
+    services.stores["CA"] = {test::MakeFakeCertificate("Listed", "Root", 0, 1, 1)};
+    services.unreadable = {"/home/u/.pki/nssdb: locked by another program"};
+    std::ostringstream out, err;
+    EXPECT_EQ(RunListCommand(services, out, err), 0);
+    EXPECT_NE(out.str().find("Listed"), std::string::npos);
+    EXPECT_EQ(err.str(), "brackenfold: cannot read /home/u/.pki/nssdb: locked by another "
+                         "program, its certificates are not listed\n");
+}
+
 } // namespace
 } // namespace brackenfold

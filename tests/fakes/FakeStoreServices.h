@@ -15,8 +15,10 @@ public:
     std::map<std::string, std::vector<StoreCertificate>> stores;
     bool refuseDeletes = false;
     int opened = 0;
+    std::vector<std::string> unreadable;
 
     std::unique_ptr<CertStore> OpenSystemStore(std::string_view systemName) override;
+    std::vector<std::string> UnreadableSources() const override { return unreadable; }
 };
 
 // A certificate with the given names and validity; the fingerprint is derived from tag.

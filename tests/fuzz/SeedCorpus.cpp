@@ -6,6 +6,8 @@
 #include "util/TempDir.h"
 #include "util/TestCerts.h"
 
+#include <openssl/sha.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -161,6 +163,73 @@ void WriteVersionSeeds(const fs::path& root) {
     seeds.Add("empty", "");
 }
 
+// fuzz_nss_rows' framing (FuzzNssRows.cpp): a tag, a two-byte length, the bytes.
+enum class NssTag : char {
+    Class = 0,
+    Label = 1,
+    Value = 2,
+    Issuer = 3,
+    Serial = 4,
+    Id = 5,
+    NssServer = 6,
+    NssClient = 7,
+    NssCodeSigning = 8,
+    NssEmail = 9,
+    Server = 10,
+    Client = 11,
+    CodeSigning = 12,
+    Email = 13,
+    CertHash = 14,
+    NewRow = 15,
+    KeyId = 16,
+};
+
+std::string Attr(NssTag tag, std::string_view bytes = {}) {
+    return std::string{static_cast<char>(tag), static_cast<char>(bytes.size() >> 8),
+                       static_cast<char>(bytes.size())} +
+           std::string(bytes);
+}
+
+std::string CertificateRow(const std::string& der, std::string_view label) {
+    return Attr(NssTag::Class, "\0\0\0\x01"s) + Attr(NssTag::Label, label) +
+           Attr(NssTag::Value, der) + Attr(NssTag::Issuer, "issuer") +
+           Attr(NssTag::Serial, "\x02\x01\x01"s) + Attr(NssTag::Id, "key id");
+}
+
+std::string Sha256Of(const std::string& der) {
+    std::string digest(SHA256_DIGEST_LENGTH, '\0');
+    SHA256(reinterpret_cast<const unsigned char*>(der.data()), der.size(),
+           reinterpret_cast<unsigned char*>(digest.data()));
+    return digest;
+}
+
+void WriteNssRowsSeeds(const fs::path& root) {
+    const SeedFolder seeds(root, "fuzz_nss_rows");
+    const std::string der = BaseCertificates()[0];
+    const std::string explicitNull = "\xA5\0\x5A"s;
+    seeds.Add("nss_trust_and_key",
+              CertificateRow(der, "seed") + Attr(NssTag::NewRow) +
+                  Attr(NssTag::Class, "\xCE\x53\x43\x53") + Attr(NssTag::Issuer, "issuer") +
+                  Attr(NssTag::Serial, "\x02\x01\x01"s) +
+                  Attr(NssTag::NssServer, "\xCE\x53\x43\x52") +
+                  Attr(NssTag::NssClient, "\xCE\x53\x43\x52") +
+                  Attr(NssTag::NssEmail, "\xCE\x53\x43\x51") +
+                  Attr(NssTag::NssCodeSigning, "\xCE\x53\x43\x5A") + Attr(NssTag::KeyId, "key id"));
+    seeds.Add("pkcs11_trust",
+              CertificateRow(der, "seed") + Attr(NssTag::NewRow) +
+                  Attr(NssTag::Class, "\0\0\0\x0B"s) + Attr(NssTag::CertHash, Sha256Of(der)) +
+                  Attr(NssTag::Server, "\0\0\0\x02"s) + Attr(NssTag::Client, "\0\0\0\x02"s) +
+                  Attr(NssTag::Email, "\0\0\0\x03"s) + Attr(NssTag::CodeSigning, "\0\0\0\x04"s) +
+                  Attr(NssTag::NewRow) + Attr(NssTag::Class, "\0\0\0\x0B"s) +
+                  Attr(NssTag::Issuer, "issuer") + Attr(NssTag::Serial, "\x02\x01\x01"s) +
+                  Attr(NssTag::Server, "\0\0\0\x01"s));
+    seeds.Add("explicit_nulls", CertificateRow(explicitNull, "no DER") + Attr(NssTag::NewRow) +
+                                    CertificateRow(der, explicitNull) +
+                                    Attr(NssTag::Id, explicitNull) +
+                                    Attr(NssTag::KeyId, explicitNull));
+    seeds.Add("empty", "");
+}
+
 } // namespace
 } // namespace brackenfold::fuzz
 
@@ -174,5 +243,6 @@ int main(int argc, char** argv) {
     brackenfold::fuzz::WriteNameTextSeeds(root);
     brackenfold::fuzz::WriteReportSeeds(root);
     brackenfold::fuzz::WriteVersionSeeds(root);
+    brackenfold::fuzz::WriteNssRowsSeeds(root);
     return 0;
 }

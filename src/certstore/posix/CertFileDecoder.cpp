@@ -28,7 +28,7 @@ void CertFileDecoder::Decode(const std::string& path, bool readOnly, const std::
         if (!m_hasher.Digest(block.der, certificate.fingerprint) ||
             !m_fields.Read(block.der, certificate))
             continue;
-        certificate.location = {path, block.offset, block.length, readOnly};
+        certificate.location = {path, block.offset, block.length, readOnly, CertSource::File, {}};
         out.push_back(std::move(certificate));
     }
     if (m_stream.Failed())

@@ -1,5 +1,7 @@
 #include "certstore/posix/PosixStoreServices.h"
 
+#include "certstore/posix/NssProfiles.h"
+
 #include <openssl/x509.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -36,12 +38,12 @@ fs::path HomeDirectory() {
     return {};
 }
 
-// The XDG base directory rules: a relative XDG_DATA_HOME is ignored.
-fs::path DataHome() {
-    if (auto data = NonEmptyEnv("XDG_DATA_HOME"); data && fs::path(*data).is_absolute())
-        return *data;
+// The XDG base directory rules: a relative value is ignored.
+fs::path XdgHome(const char* variable, const fs::path& fallbackUnderHome) {
+    if (auto value = NonEmptyEnv(variable); value && fs::path(*value).is_absolute())
+        return *value;
     const fs::path home = HomeDirectory();
-    return home.empty() ? fs::path() : home / ".local" / "share";
+    return home.empty() ? fs::path() : home / fallbackUnderHome;
 }
 
 // SSL_CERT_DIR may list several directories, as OpenSSL reads it; the first one is taken.
@@ -62,10 +64,18 @@ fs::path FirstOfPathList(std::string_view list) {
 
 PosixStoreConfig DefaultPosixStoreConfig() {
     PosixStoreConfig config;
-    if (const fs::path data = DataHome(); !data.empty()) {
+    const fs::path data = XdgHome("XDG_DATA_HOME", fs::path(".local") / "share");
+    if (!data.empty()) {
         config.storesRoot = data / "brackenfold" / "stores";
         config.trashRoot = data / "Trash";
     }
+    const fs::path home = HomeDirectory();
+    config.nssDatabases = FindNssDatabases({home, data, XdgHome("XDG_CONFIG_HOME", ".config")});
+    if (!home.empty()) // where p11-kit keeps it, whatever XDG_DATA_HOME says
+        config.userTrustFolder = home / ".local/share/pki/trust-source";
+    // Anchors the user pointed at are the only ones.
+    config.systemTrustFromP11Kit = !NonEmptyEnv(X509_get_default_cert_file_env()) &&
+                                   !NonEmptyEnv(X509_get_default_cert_dir_env());
     config.anchorFile =
         NonEmptyEnv(X509_get_default_cert_file_env()).value_or(X509_get_default_cert_file());
     const fs::path anchorDir = FirstOfPathList(

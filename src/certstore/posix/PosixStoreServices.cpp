@@ -35,22 +35,51 @@ std::optional<StoreSource> AnchorSource(const PosixStoreConfig& config) {
 
 PosixStoreServices::PosixStoreServices(PosixStoreConfig config) : m_config(std::move(config)) {}
 
+const SourceCertificates& PosixStoreServices::Sources() {
+    if (!m_sources)
+        m_sources = ReadSourceCertificates({m_config.nssDatabases, m_config.systemTrustFromP11Kit,
+                                            m_config.userTrustFolder, m_config.nssBusyTimeout});
+    return *m_sources;
+}
+
+std::vector<StoreSource> PosixStoreServices::AnchorFiles(std::string_view systemName) {
+    if (systemName != kRootStore)
+        return {};
+    if (m_config.systemTrustFromP11Kit && Sources().systemTrustFound)
+        return {};
+    if (auto anchors = AnchorSource(m_config))
+        return {std::move(*anchors)};
+    return {};
+}
+
+std::vector<std::string> PosixStoreServices::TokenFolders() const {
+    if (m_config.userTrustFolder.empty())
+        return {};
+    return TrustTokenFolders(m_config.userTrustFolder);
+}
+
 std::unique_ptr<CertStore> PosixStoreServices::OpenSystemStore(std::string_view systemName) {
     if (!IsPlainName(systemName))
         return nullptr;
     std::string userDirectory;
-    std::vector<StoreSource> sources;
+    std::vector<StoreSegment> segments(1);
     if (!m_config.storesRoot.empty()) {
         userDirectory = (m_config.storesRoot / systemName).string();
-        sources.push_back({userDirectory, true, false});
+        segments.front().files.push_back({userDirectory, true, false});
     }
-    if (systemName == kRootStore) {
-        if (auto anchors = AnchorSource(m_config))
-            sources.push_back(std::move(*anchors));
+    const SourceCertificates& sources = Sources();
+    for (const auto* sorted : {&sources.databases, &sources.systemTrust}) {
+        if (const auto found = sorted->find(systemName); found != sorted->end())
+            segments.push_back({{}, found->second});
     }
-    return std::make_unique<PosixCertStore>(std::move(userDirectory), std::move(sources),
-                                            m_config.trashRoot, m_config.fileOps,
-                                            DecodeHelperThreads(m_config.decodeThreads));
+    segments.push_back({AnchorFiles(systemName), {}});
+    return std::make_unique<PosixCertStore>(
+        std::move(userDirectory), std::move(segments), m_config.trashRoot, m_config.fileOps,
+        DecodeHelperThreads(m_config.decodeThreads), m_config.nssBusyTimeout, TokenFolders());
+}
+
+std::vector<std::string> PosixStoreServices::UnreadableSources() const {
+    return m_sources ? m_sources->unreadable : std::vector<std::string>{};
 }
 
 } // namespace brackenfold

@@ -1,0 +1,106 @@
+#include "certstore/posix/NssCopiesDeletion.h"
+
+#include "certstore/posix/CertFileDeletion.h"
+#include "certstore/posix/NssDatabase.h"
+#include "certstore/posix/NssDeletion.h"
+#include "certstore/posix/Sha256Hasher.h"
+
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <variant>
+
+namespace brackenfold {
+
+namespace {
+
+constexpr std::size_t kPemLineBytes = 48; // 64 base64 characters
+
+// The certificate's DER as the database holds it now; nullopt when it no longer does, and
+// Busy or Refused when the database cannot be read.
+std::variant<std::vector<std::uint8_t>, std::nullopt_t, DeleteResult>
+FindDer(const std::string& database, const Sha256Digest& fingerprint,
+        std::chrono::milliseconds busyTimeout) {
+    NssReadResult read = ReadNssDatabase(database, busyTimeout);
+    if (!read.readable)
+        return read.busy ? DeleteResult::Busy : DeleteResult::Refused;
+    Sha256Hasher hasher;
+    for (NssCertificateRecord& record : read.certificates) {
+        Sha256Digest digest{};
+        if (hasher.Digest(record.der, digest) && digest == fingerprint)
+            return std::move(record.der);
+    }
+    return std::nullopt;
+}
+
+DeleteResult FromNss(NssDeleteResult result) {
+    switch (result) {
+    case NssDeleteResult::Deleted:
+        return DeleteResult::Deleted;
+    case NssDeleteResult::NotFound:
+        return DeleteResult::NotFound;
+    case NssDeleteResult::Busy:
+        return DeleteResult::Busy;
+    case NssDeleteResult::NeedsPassword:
+    case NssDeleteResult::Failed:
+        break;
+    }
+    return DeleteResult::Refused;
+}
+
+} // namespace
+
+std::string PemCertificate(ByteSpan der) {
+    std::string pem = "-----BEGIN CERTIFICATE-----\n";
+    std::vector<unsigned char> line(4 * kPemLineBytes / 3 + 1);
+    for (std::size_t at = 0; at < der.size(); at += kPemLineBytes) {
+        const auto size = static_cast<int>(std::min(kPemLineBytes, der.size() - at));
+        const int written = EVP_EncodeBlock(line.data(), der.data() + at, size);
+        pem.append(reinterpret_cast<const char*>(line.data()), static_cast<std::size_t>(written));
+        pem += '\n';
+    }
+    return pem + "-----END CERTIFICATE-----\n";
+}
+
+DeleteResult DeleteDatabaseCopies(const Sha256Digest& fingerprint,
+                                  const std::optional<std::string>& subjectName,
+                                  const std::vector<CertLocation>& copies,
+                                  const std::string& restoreFolder, HomeTrash& trash,
+                                  std::chrono::milliseconds busyTimeout) {
+    std::optional<std::vector<std::uint8_t>> der;
+    for (const CertLocation& copy : copies) {
+        auto found = FindDer(copy.path, fingerprint, busyTimeout);
+        if (const auto* failed = std::get_if<DeleteResult>(&found))
+            return *failed;
+        if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&found)) {
+            der = std::move(*bytes);
+            break;
+        }
+    }
+    if (!der)
+        return DeleteResult::NotFound;
+    const std::string name = CutCertificateFileName(subjectName);
+    auto entry = trash.Reserve(name, (std::filesystem::absolute(restoreFolder) / name).string());
+    const std::string pem = PemCertificate(*der);
+    if (!entry ||
+        !entry->WriteCopy(ByteSpan(reinterpret_cast<const std::uint8_t*>(pem.data()), pem.size())))
+        return DeleteResult::Refused;
+    bool changed = false;
+    DeleteResult result = DeleteResult::NotFound;
+    for (const CertLocation& copy : copies) {
+        const DeleteResult one = FromNss(DeleteFromNssDatabase(copy.path, *der, busyTimeout));
+        if (one == DeleteResult::NotFound)
+            continue;
+        if (one != DeleteResult::Deleted) {
+            result = one;
+            break;
+        }
+        changed = true;
+        result = DeleteResult::Deleted;
+    }
+    if (changed)
+        entry->Keep();
+    return result;
+}
+
+} // namespace brackenfold
