@@ -92,6 +92,10 @@ echo "== NSS database of $nss_count certificates against certutil -L" >&2
 "$bench/generate_corpus" "$work/nss-corpus" "$nss_count" --issuers "$nss_count" >/dev/null
 collect "nss." "$bench/bench_nss" "$work/nss-corpus/single/brackenfold/stores" "$nss_count" \
     "$scratch" "$work/nss-home" "$program" "$((runs * 3))" --certutil "$runs"
+# The window filled from that database, against the core scan of it alone.
+mkdir -p "$work/no-stores"
+collect "nss.window." "${xvfb[@]}" "$bench/bench_window_fill" "$work/no-stores" "$runs" \
+    "$work/nss-home/.pki/nssdb"
 rm -rf "$work/nss-corpus" "$work/nss-home"
 
 echo "== start-up" >&2

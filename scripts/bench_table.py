@@ -160,6 +160,9 @@ def add_nss_rows(table, get):
                 get(each + "list_ms"), get(each + "certutil_ms"), 0.02)
     table.ratio("8 NSS", f"--list of an NSS database of one issuer: {size(large)} against {size(small)} certificates (ms)",
                 get(large + "list_ms"), get(small + "list_ms"), 11)
+    window = "nss.window."
+    table.ratio("8 NSS", f"Scan to last row shown, from the NSS database of {size(each)} certificates (ms)",
+                get(window + "window_fill_ms"), get(window + "core_scan_ms"), 1.2)
     for prefix, issuers in ((each, "as many issuers"), (small, "one issuer"), (large, "one issuer")):
         table.absolute("8 NSS", f"building the database of {size(prefix)} certificates of {issuers} with certutil -B",
                        seconds(prefix + "build_ms"), None, "s")

@@ -94,8 +94,12 @@ struct WindowFigures {
 
 class WindowFillApp : public wxApp {
 public:
-    WindowFillApp(std::filesystem::path storesRoot, int runs) : m_runs(runs) {
+    WindowFillApp(std::filesystem::path storesRoot, int runs,
+                  std::optional<std::filesystem::path> nssDatabase)
+        : m_runs(runs) {
         m_config.storesRoot = std::move(storesRoot);
+        if (nssDatabase)
+            m_config.nssDatabases = {std::move(*nssDatabase)};
     }
 
     // The base class is not called: it would take the stores folder for a wrong option.
@@ -416,11 +420,14 @@ void WindowFillApp::PrintFigures(const CoreScanResult& core, double coreMs) cons
 } // namespace brackenfold::bench
 
 int main(int argc, char** argv) {
-    const int runs = argc == 3 ? std::atoi(argv[2]) : 1;
-    if (argc < 2 || argc > 3 || runs < 1) {
-        std::fprintf(stderr, "usage: bench_window_fill STORES_ROOT [RUNS]\n");
+    const int runs = argc >= 3 ? std::atoi(argv[2]) : 1;
+    if (argc < 2 || argc > 4 || runs < 1) {
+        std::fprintf(stderr, "usage: bench_window_fill STORES_ROOT [RUNS [NSS_DATABASE]]\n");
         return 2;
     }
+    std::optional<std::filesystem::path> nssDatabase;
+    if (argc == 4)
+        nssDatabase = argv[3];
     const std::filesystem::path storesRoot = argv[1];
     if (!std::filesystem::is_directory(storesRoot)) {
         std::fprintf(stderr, "bench_window_fill: %s is not a folder\n", argv[1]);
@@ -428,6 +435,6 @@ int main(int argc, char** argv) {
     }
     brackenfold::bench::WarmFileCache(storesRoot);
     // The toolkit owns its application object.
-    wxApp::SetInstance(new brackenfold::bench::WindowFillApp(storesRoot, runs));
+    wxApp::SetInstance(new brackenfold::bench::WindowFillApp(storesRoot, runs, nssDatabase));
     return wxEntry(argc, argv);
 }

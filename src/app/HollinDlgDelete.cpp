@@ -22,6 +22,20 @@ int FindRow(const ListRowStore& rows, const RowIdentity& identity) {
     return -1;
 }
 
+// What the user is told when the certificate stays.
+std::pair<const char*, long> DeletionMessage(RowDeletion outcome) {
+    switch (outcome) {
+    case RowDeletion::NotFound:
+        return {kNoLongerPresentMessage, wxICON_INFORMATION};
+    case RowDeletion::ReadOnly:
+        return {kAnchorNotDeletedMessage, wxICON_ERROR};
+    case RowDeletion::Busy:
+        return {kDatabaseBusyMessage, wxICON_ERROR};
+    default:
+        return {kDeleteRefusedMessage, wxICON_ERROR};
+    }
+}
+
 } // namespace
 
 void CHollinDlg::BindDeletionEvents() {
@@ -50,29 +64,16 @@ void CHollinDlg::OnBnClickedButtonDelete() {
         return;
     const RowIdentity identity = ReadRowIdentity(row);
     const auto services = m_storeServices();
-    switch (DeleteCertificateOfRow(*services, identity)) {
-    case RowDeletion::NoStore:
+    const RowDeletion outcome = DeleteCertificateOfRow(*services, identity);
+    if (outcome == RowDeletion::NoStore)
         return;
-    case RowDeletion::NotFound:
-        ShowMessageBox(this, kNoLongerPresentMessage, wxOK | wxICON_INFORMATION);
-        m_listCerts->SetFocus();
-        return;
-    case RowDeletion::Refused:
-        ShowMessageBox(this, kDeleteRefusedMessage, wxOK | wxICON_ERROR);
-        m_listCerts->SetFocus();
-        return;
-    case RowDeletion::ReadOnly:
-        ShowMessageBox(this, kAnchorNotDeletedMessage, wxOK | wxICON_ERROR);
-        m_listCerts->SetFocus();
-        return;
-    case RowDeletion::Busy:
-        ShowMessageBox(this, kDatabaseBusyMessage, wxOK | wxICON_ERROR);
-        m_listCerts->SetFocus();
-        return;
-    case RowDeletion::Deleted:
+    if (outcome == RowDeletion::Deleted) {
         RemoveCertificateRow(row);
         return;
     }
+    const auto [text, icon] = DeletionMessage(outcome);
+    ShowMessageBox(this, text, wxOK | icon);
+    m_listCerts->SetFocus();
 }
 
 // The certificate is gone from its store: flash its row, then remove it. A timer instead
