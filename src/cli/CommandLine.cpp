@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 
 namespace brackenfold {
 
 const char* const kUsage =
-    "Usage: brackenfold [--list | --report PATH [--format html|txt|xml|csv]\n"
-    "                   | --check-update [--version-host HOST[:PORT]]\n"
-    "                   | --help | --version]\n"
+    "Usage: brackenfold --list [--expiring-within DAYS]\n"
+    "       brackenfold --report PATH [--format html|txt|xml|csv] [--expiring-within DAYS]\n"
+    "       brackenfold --check-update [--version-host HOST[:PORT]]\n"
+    "       brackenfold --help | --version\n"
     "With no option, the window opens.\n";
 
 namespace {
@@ -28,6 +30,19 @@ constexpr std::array<ActionOption, 5> kActions{{
     {"--report", Action::Report},
     {"--check-update", Action::CheckUpdate},
 }};
+
+// At most a century: days beyond that are a typing error, not a monitoring window.
+constexpr int kMaxExpiringWithinDays = 36'500;
+
+std::optional<int> ParseDays(const std::string& text) {
+    int days = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, days);
+    if (text.empty() || text.front() == '-' || error != std::errc() || stop != end ||
+        days > kMaxExpiringWithinDays)
+        return std::nullopt;
+    return days;
+}
 
 bool IsFormat(std::string_view format) {
     return format == "html" || format == "txt" || format == "xml" || format == "csv";
@@ -51,6 +66,8 @@ ParseResult CheckCombination(const CommandLine& line) {
         return Fail("--format goes with --report");
     if (line.versionHost && line.action != Action::CheckUpdate)
         return Fail("--version-host goes with --check-update");
+    if (line.expiringWithinDays && line.action != Action::List && line.action != Action::Report)
+        return Fail("--expiring-within goes with --list or --report");
     return {line, {}};
 }
 
@@ -75,6 +92,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!TakeValue(args, i, format) || !IsFormat(format))
                 return Fail("--format takes html, txt, xml or csv");
             line.reportFormat = format;
+        } else if (arg == "--expiring-within") {
+            std::string days;
+            if (!TakeValue(args, i, days) || !(line.expiringWithinDays = ParseDays(days)))
+                return Fail("--expiring-within takes a number of days from 0 to 36500");
         } else if (arg == "--version-host") {
             std::string host;
             if (!TakeValue(args, i, host) || host.empty())

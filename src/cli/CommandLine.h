@@ -13,6 +13,7 @@ struct CommandLine {
     std::string reportPath;                  // --report PATH
     std::optional<std::string> reportFormat; // --format html|txt|xml|csv
     std::optional<std::string> versionHost;  // --version-host HOST[:PORT]
+    std::optional<int> expiringWithinDays;   // --expiring-within DAYS
 };
 
 struct ParseResult {

@@ -27,13 +27,15 @@ int RunCommandLine(int argc, char** argv) {
         return 0;
     case CommandLine::Action::List: {
         PosixStoreServices services(DefaultPosixStoreConfig());
-        return RunListCommand(services, std::cout, std::cerr);
+        return RunListCommand(services, std::cout, std::cerr, CurrentFileTime(),
+                              line.expiringWithinDays);
     }
     case CommandLine::Action::Report: {
         PosixStoreServices services(DefaultPosixStoreConfig());
         ReportCommandOptions options;
         const BannerImage banner = LoadBannerImage();
         options.banner = &banner;
+        options.expiringWithinDays = line.expiringWithinDays;
         return RunReportCommand(services, line.reportPath, line.reportFormat, std::cout, std::cerr,
                                 options);
     }

@@ -1,5 +1,6 @@
 #include "cli/ListCommand.h"
 
+#include "cli/ExpiryFilter.h"
 #include "cli/SourceWarnings.h"
 
 #include <algorithm>
@@ -55,23 +56,29 @@ const char* ValidityWord(int validity) {
 
 } // namespace
 
-int RunListCommand(StoreServices& services, std::ostream& out, std::ostream& err, FileTime now) {
+int RunListCommand(StoreServices& services, std::ostream& out, std::ostream& err, FileTime now,
+                   std::optional<int> expiringWithinDays) {
+    const ExpiryFilter filter(expiringWithinDays, now);
     std::size_t count = 0;
+    std::size_t printed = 0;
     static_cast<void>(ForEachCatalogCertificate(services, [&](const CertStoreInfo& store,
                                                               const StoreCertificate& certificate) {
+        ++count;
+        if (!filter.Keeps(certificate))
+            return true;
         const CertificateRow row = BuildCertificateRow(store.displayName, certificate, now);
         const int validity = VerifyTimeValidity(now, certificate.notBefore, certificate.notAfter);
         out << row.storeName << '\t' << OneField(row.subject) << '\t' << OneField(row.issuer)
             << '\t' << row.issueDate << '\t' << row.expiryDate << '\t' << ValidityWord(validity)
             << '\n';
-        ++count;
+        ++printed;
         return true;
     }));
     PrintUnreadableSources(services, err);
     if (count == 0)
         err << kNoCertificateMessage << '\n';
     out.flush();
-    return 0;
+    return filter.ExitStatus(printed);
 }
 
 } // namespace brackenfold

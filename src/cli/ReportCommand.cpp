@@ -2,6 +2,7 @@
 
 #include "certstore/CertScan.h"
 #include "certstore/CertStoreCatalog.h"
+#include "cli/ExpiryFilter.h"
 #include "cli/SourceWarnings.h"
 #include "report/CertificateListSetup.h"
 #include "report/ReportTypes.h"
@@ -49,12 +50,14 @@ const ReportType& ChooseType(const std::string& path, const std::optional<std::s
     return kReportTypes.front();
 }
 
-void ScanInto(EnhancedListModel& list, StoreServices& services, FileTime now) {
-    static_cast<void>(ForEachCatalogCertificate(
-        services, [&](const CertStoreInfo& store, const StoreCertificate& certificate) {
+void ScanInto(EnhancedListModel& list, StoreServices& services, const ExpiryFilter& filter,
+              FileTime now) {
+    static_cast<void>(ForEachCatalogCertificate(services, [&](const CertStoreInfo& store,
+                                                              const StoreCertificate& certificate) {
+        if (filter.Keeps(certificate))
             AddCertificateToList(list, BuildCertificateRow(store.displayName, certificate, now));
-            return true;
-        }));
+        return true;
+    }));
 }
 
 } // namespace
@@ -64,7 +67,9 @@ int RunReportCommand(StoreServices& services, const std::string& path,
                      const ReportCommandOptions& options) {
     EnhancedListModel list;
     SetUpCertificateList(list);
-    ScanInto(list, services, options.clock());
+    const FileTime now = options.clock();
+    const ExpiryFilter filter(options.expiringWithinDays, now);
+    ScanInto(list, services, filter, now);
     PrintUnreadableSources(services, err);
 
     StreamErrorSink errors(err);
@@ -78,7 +83,7 @@ int RunReportCommand(StoreServices& services, const std::string& path,
     }
     out << path << '\n';
     out.flush();
-    return 0;
+    return filter.ExitStatus(static_cast<std::size_t>(list.Rows().GetItemCount()));
 }
 
 } // namespace brackenfold

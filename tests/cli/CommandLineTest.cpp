@@ -26,6 +26,8 @@ TEST(ParseCommandLine, AcceptsEachCommandWithItsOptions) {
         {{"--format", "xml", "--report", "out"}, Action::Report},
         {{"--check-update"}, Action::CheckUpdate},
         {{"--check-update", "--version-host", "127.0.0.1:8080"}, Action::CheckUpdate},
+        {{"--list", "--expiring-within", "30"}, Action::List},
+        {{"--expiring-within", "0", "--report", "r.csv"}, Action::Report},
     };
     for (const auto& c : cases) {
         const ParseResult result = ParseCommandLine(c.args);
@@ -35,6 +37,9 @@ TEST(ParseCommandLine, AcceptsEachCommandWithItsOptions) {
     const auto report = ParseCommandLine({"--report", "a b.txt", "--format", "txt"});
     EXPECT_EQ(report.commandLine->reportPath, "a b.txt");
     EXPECT_EQ(report.commandLine->reportFormat, "txt");
+    EXPECT_EQ(
+        ParseCommandLine({"--list", "--expiring-within", "036500"}).commandLine->expiringWithinDays,
+        36500);
 }
 
 TEST(ParseCommandLine, RejectsUsageErrors) {
@@ -48,6 +53,13 @@ TEST(ParseCommandLine, RejectsUsageErrors) {
         {"--list", "--format", "csv"},
         {"--list", "--version-host", "h"},
         {"--check-update", "--version-host"},
+        {"--list", "--expiring-within"},
+        {"--list", "--expiring-within", "-1"},
+        {"--list", "--expiring-within", "36501"},
+        {"--list", "--expiring-within", "99999999999"},
+        {"--list", "--expiring-within", "3d"},
+        {"--check-update", "--expiring-within", "3"},
+        {"--expiring-within", "3"},
     };
     for (const auto& args : cases) {
         const ParseResult result = ParseCommandLine(args);
@@ -80,6 +92,44 @@ TEST(ListCommand, SaysSoWhenThereIsNoCertificate) {
     EXPECT_EQ(RunListCommand(services, out, err), 0);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "Could not find any SSL Certificate in your local System Store\n");
+}
+
+// A monitoring check: what needs attention within the days, and exit 3 when anything does.
+TEST(ListCommand, ExpiringWithinKeepsWhatNeedsAttentionAndExitsThree) {
+    const FileTime now = FileTimeFromCivil(2024, 6, 1, 0, 0, 0);
+    const FileTime day = 86'400 * kTicksPerSecond;
+    test::FakeStoreServices services;
+    services.stores["CA"] = {
+        test::MakeFakeCertificate("Expired", "R", now - 90 * day, now - day, 1),
+        test::MakeFakeCertificate("Future", "R", now + day, now + 90 * day, 2),
+        test::MakeFakeCertificate("In 30 days", "R", now - day, now + 30 * day, 3),
+        test::MakeFakeCertificate("In 31 days", "R", now - day, now + 31 * day, 4)};
+    struct Case {
+        std::optional<int> days;
+        std::vector<std::string> subjects;
+        int status;
+    };
+    const Case cases[] = {
+        {std::nullopt, {"Expired", "Future", "In 30 days", "In 31 days"}, 0},
+        {30, {"Expired", "Future", "In 30 days"}, 3},
+        {31, {"Expired", "Future", "In 30 days", "In 31 days"}, 3},
+        {0, {"Expired", "Future"}, 3},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(RunListCommand(services, out, err, now, c.days), c.status);
+        std::vector<std::string> subjects;
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);)
+            subjects.push_back(line.substr(
+                line.find('\t') + 1, line.find('\t', line.find('\t') + 1) - line.find('\t') - 1));
+        EXPECT_EQ(subjects, c.subjects) << c.days.value_or(-1);
+    }
+    services.stores["CA"].erase(services.stores["CA"].begin(), services.stores["CA"].begin() + 3);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunListCommand(services, out, err, now, 30), 0); // nothing to report
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "");
 }
 
 TEST(ListCommand, NamesEachUnreadableSourceOnStandardError) {

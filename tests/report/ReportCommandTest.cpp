@@ -102,5 +102,22 @@ TEST_F(ReportCommand, AReportThatCannotBeWrittenExitsOneWithTheReason) {
     EXPECT_NE(err.str().find("No such file or directory"), std::string::npos) << err.str();
 }
 
+// --expiring-within writes only what needs attention, and says so in the exit status.
+TEST_F(ReportCommand, ExpiringWithinWritesWhatNeedsAttentionAndExitsThree) {
+    options.expiringWithinDays = 30;
+    const auto path = (dir / "soon.csv").string();
+    EXPECT_EQ(Run(path), 3);
+    const std::string written = test::ReadFile(path);
+    EXPECT_NE(written.find("Old & Gone"), std::string::npos);
+    EXPECT_EQ(written.find("Root <One>\",\"Root"), std::string::npos);
+    options.expiringWithinDays = 400; // the root expires within a year
+    EXPECT_EQ(Run(path), 3);
+    EXPECT_NE(test::ReadFile(path).find("\"Root <One>\""), std::string::npos);
+    services.stores["CA"].erase(services.stores["CA"].begin());
+    options.expiringWithinDays = 30;
+    EXPECT_EQ(Run(path), 0);
+    EXPECT_EQ(test::ReadFile(path).find("Old & Gone"), std::string::npos);
+}
+
 } // namespace
 } // namespace brackenfold
