@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
+constexpr int kExitNoAnswer = 4;
 
 // The version comes from the network: keep control characters away from the terminal.
 std::string Printable(std::string text) {
@@ -35,8 +36,15 @@ int RunCheckUpdateCommand(std::optional<std::string> versionHost, std::ostream& 
         return kExitUsage;
     }
     const std::atomic<bool> neverCancelled{false};
-    if (const auto notice = CheckUpdateNotice(*host, neverCancelled))
-        out << Printable(*notice) << '\n';
+    const UpdateNoticeResult result = CheckUpdateNoticeWithAnswer(*host, neverCancelled);
+    if (result.failure) {
+        err << "Could not check for a new version: " << *result.failure << '\n';
+        return kExitNoAnswer;
+    }
+    if (result.notice)
+        out << Printable(*result.notice) << '\n';
+    else
+        err << "No new version\n";
     out.flush();
     return kExitOk;
 }

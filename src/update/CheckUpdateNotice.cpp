@@ -5,16 +5,23 @@
 
 namespace brackenfold {
 
+UpdateNoticeResult CheckUpdateNoticeWithAnswer(const UpdateHost& host,
+                                               const std::atomic<bool>& cancel,
+                                               const CurlTransportLimits& limits) {
+    const auto transport = NewCurlTransport(limits);
+    if (!transport)
+        return {std::nullopt, "the HTTP module could not be loaded"};
+    const UpdateCheckResult checked = CheckForUpdatesWithAnswer(*transport, host, cancel);
+    UpdateNoticeResult result{std::nullopt, checked.failure};
+    if (checked.published)
+        result.notice = FormatNewVersionNotice(*checked.published);
+    return result;
+}
+
 std::optional<std::string> CheckUpdateNotice(const UpdateHost& host,
                                              const std::atomic<bool>& cancel,
                                              const CurlTransportLimits& limits) {
-    const auto transport = NewCurlTransport(limits);
-    if (!transport)
-        return std::nullopt;
-    const auto version = CheckForUpdates(*transport, host, cancel);
-    if (!version)
-        return std::nullopt;
-    return FormatNewVersionNotice(*version);
+    return CheckUpdateNoticeWithAnswer(host, cancel, limits).notice;
 }
 
 std::optional<std::string> CheckUpdateNotice(const std::atomic<bool>& cancel) {

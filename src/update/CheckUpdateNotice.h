@@ -17,6 +17,16 @@ namespace brackenfold {
                                                            const std::atomic<bool>& cancel,
                                                            const CurlTransportLimits& limits = {});
 
+struct UpdateNoticeResult {
+    std::optional<std::string> notice;  // the notice, when a different version is published
+    std::optional<std::string> failure; // no answer came, and why
+};
+
+// CheckUpdateNotice, also telling an answer without a new version from no answer.
+[[nodiscard]] UpdateNoticeResult
+CheckUpdateNoticeWithAnswer(const UpdateHost& host, const std::atomic<bool>& cancel,
+                            const CurlTransportLimits& limits = {});
+
 // The same against the host fixed at build time (nullopt when that setting is not valid):
 // what the window's update-check worker runs.
 [[nodiscard]] std::optional<std::string> CheckUpdateNotice(const std::atomic<bool>& cancel);

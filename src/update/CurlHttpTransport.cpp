@@ -115,6 +115,11 @@ bool CurlHttpTransport::ReadData(HttpHandle request, std::span<char> buffer,
     return found && found->Read(buffer, bytesRead);
 }
 
+std::string CurlHttpTransport::FailureReason(HttpHandle request) {
+    const CurlRequest* found = FindRequest(request);
+    return found ? found->FailureText() : std::string();
+}
+
 bool CurlHttpTransport::CloseHandle(HttpHandle handle) {
     return m_objects.erase(handle) > 0;
 }

@@ -31,6 +31,7 @@ public:
     bool QueryDataAvailable(HttpHandle request, std::uint32_t& available) override;
     bool ReadData(HttpHandle request, std::span<char> buffer, std::uint32_t& bytesRead) override;
     bool CloseHandle(HttpHandle handle) override;
+    std::string FailureReason(HttpHandle request) override;
 
 private:
     struct Session {

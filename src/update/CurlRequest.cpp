@@ -187,6 +187,12 @@ void CurlRequest::NoteSent() {
     }
 }
 
+std::string CurlRequest::FailureText() const {
+    if (!m_done || m_result == CURLE_OK)
+        return {};
+    return curl_easy_strerror(m_result);
+}
+
 void CurlRequest::Finish(CURLcode result) {
     if (m_done)
         return;

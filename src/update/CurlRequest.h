@@ -38,6 +38,8 @@ public:
     [[nodiscard]] bool Receive();
     [[nodiscard]] bool QueryAvailable(std::uint32_t& available);
     [[nodiscard]] bool Read(std::span<char> buffer, std::uint32_t& bytesRead);
+    // libcurl's words for how the transfer failed; empty while it has not.
+    [[nodiscard]] std::string FailureText() const;
 
 private:
     using Clock = std::chrono::steady_clock;

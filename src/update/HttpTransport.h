@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace brackenfold {
@@ -37,6 +38,9 @@ public:
                                         std::uint32_t& bytesRead) = 0;
     // False for a handle that is not open; callers have nothing to do about it.
     virtual bool CloseHandle(HttpHandle handle) = 0;
+    // Why a request's send or receive failed, in a few words for the user; empty when the
+    // backend cannot tell.
+    [[nodiscard]] virtual std::string FailureReason(HttpHandle /*request*/) { return {}; }
 };
 
 } // namespace brackenfold

@@ -36,19 +36,27 @@ bool IsNewVersion(std::string_view published) {
     return !EqualsNoCaseAscii(published, settings::kRunningVersion);
 }
 
-std::optional<std::string> CheckForUpdates(HttpTransport& transport, const UpdateHost& host,
-                                           const std::atomic<bool>& cancel) {
+UpdateCheckResult CheckForUpdatesWithAnswer(HttpTransport& transport, const UpdateHost& host,
+                                            const std::atomic<bool>& cancel) {
     // On the heap rather than in static storage so that checks on different threads (the
     // window and a test, say) never share it.
     const auto buffer = std::make_unique<VersionDataBuffer>();
     std::uint32_t receivedCount = 0;
-    GetVersionDataFromServer(transport, host, cancel, *buffer, receivedCount);
-    if (receivedCount == 0 || cancel)
-        return std::nullopt;
+    UpdateCheckResult result;
+    result.failure = GetVersionDataFromServer(transport, host, cancel, *buffer, receivedCount);
+    if (cancel && !result.failure)
+        result.failure = "cancelled";
+    if (result.failure || receivedCount == 0)
+        return result;
     auto published = FindPublishedVersion(std::string_view(buffer->data(), receivedCount));
-    if (!published || !IsNewVersion(*published))
-        return std::nullopt;
-    return published;
+    if (published && IsNewVersion(*published))
+        result.published = std::move(published);
+    return result;
+}
+
+std::optional<std::string> CheckForUpdates(HttpTransport& transport, const UpdateHost& host,
+                                           const std::atomic<bool>& cancel) {
+    return CheckForUpdatesWithAnswer(transport, host, cancel).published;
 }
 
 std::string FormatNewVersionNotice(std::string_view version) {

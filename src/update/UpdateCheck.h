@@ -25,8 +25,19 @@ inline constexpr const char* kNewVersionNoticeFormat = "New Version %s is Availa
 // Any published text other than the running version counts as new, older ones included.
 [[nodiscard]] bool IsNewVersion(std::string_view published);
 
-// Downloads the version data and returns the published version when it differs from the
-// running one; nullopt for every other outcome, a cancelled check included.
+// What one check found out.
+struct UpdateCheckResult {
+    std::optional<std::string> published; // a version other than the running one
+    std::optional<std::string> failure;   // no answer came, and why
+};
+
+// Downloads the version data and says whether an answer came and what it published.
+[[nodiscard]] UpdateCheckResult CheckForUpdatesWithAnswer(HttpTransport& transport,
+                                                          const UpdateHost& host,
+                                                          const std::atomic<bool>& cancel);
+
+// The published version when it differs from the running one; nullopt for every other
+// outcome, a cancelled check included.
 [[nodiscard]] std::optional<std::string>
 CheckForUpdates(HttpTransport& transport, const UpdateHost& host, const std::atomic<bool>& cancel);
 

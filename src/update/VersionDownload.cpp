@@ -51,26 +51,31 @@ std::uint32_t ReadBody(HttpTransport& transport, HttpHandle request, VersionData
 
 } // namespace
 
-void GetVersionDataFromServer(HttpTransport& transport, const UpdateHost& host,
-                              const std::atomic<bool>& cancel, VersionDataBuffer& buffer,
-                              std::uint32_t& receivedCount) {
+std::optional<std::string> GetVersionDataFromServer(HttpTransport& transport,
+                                                    const UpdateHost& host,
+                                                    const std::atomic<bool>& cancel,
+                                                    VersionDataBuffer& buffer,
+                                                    std::uint32_t& receivedCount) {
     const ScopedHttpHandle session(transport, transport.OpenSession(kVersionUserAgent, cancel));
     if (!session)
-        return;
+        return "the HTTP client could not start";
     const ScopedHttpHandle connection(transport,
                                       transport.Connect(session.Get(), host.host, host.port));
     if (!connection)
-        return;
+        return "the host cannot be used";
     const ScopedHttpHandle request(
         transport, transport.OpenRequest(connection.Get(), kVersionRequestVerb, kVersionDataPath,
                                          /*refresh=*/true));
     if (!request)
-        return;
-    if (!transport.SendRequest(request.Get()) || !transport.ReceiveResponse(request.Get()))
-        return;
+        return "the request could not be made";
+    if (!transport.SendRequest(request.Get()) || !transport.ReceiveResponse(request.Get())) {
+        std::string reason = transport.FailureReason(request.Get());
+        return reason.empty() ? "no response came" : reason;
+    }
     const std::uint32_t total = ReadBody(transport, request.Get(), buffer);
     buffer[total] = '\0';
     receivedCount = total;
+    return std::nullopt;
 }
 
 } // namespace brackenfold

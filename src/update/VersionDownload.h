@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace brackenfold {
 
@@ -21,9 +23,12 @@ using VersionDataBuffer = std::array<char, std::size_t{kVersionDataCap} + 1>;
 // One GET of the version data into buffer. Once a response has arrived, receivedCount is
 // the number of body bytes stored and buffer holds them followed by a zero byte; a body
 // that breaks off keeps what came before the break. When no response arrives,
-// receivedCount is left as it was. Every handle opened is closed before returning.
-void GetVersionDataFromServer(HttpTransport& transport, const UpdateHost& host,
-                              const std::atomic<bool>& cancel, VersionDataBuffer& buffer,
-                              std::uint32_t& receivedCount);
+// receivedCount is left as it was and the result says why. Every handle opened is closed
+// before returning.
+std::optional<std::string> GetVersionDataFromServer(HttpTransport& transport,
+                                                    const UpdateHost& host,
+                                                    const std::atomic<bool>& cancel,
+                                                    VersionDataBuffer& buffer,
+                                                    std::uint32_t& receivedCount);
 
 } // namespace brackenfold

@@ -51,12 +51,27 @@ TEST(CheckUpdateCommand, PrintsTheNoticeOnlyForADifferentVersion) {
     const Outcome quiet = RunWithHost(same.HostPort());
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "No new version\n");
+
+    // An error page is an answer too: its body holds no version.
+    TestHttpServer broken([](TestConnection& c) { c.Send(HttpResponse(500, "<h1>down</h1>")); });
+    const Outcome page = RunWithHost(broken.HostPort());
+    EXPECT_EQ(page.exitCode, 0);
+    EXPECT_EQ(page.out, "");
+    EXPECT_EQ(page.err, "No new version\n");
 }
 
-TEST(CheckUpdateCommand, UnreachableHostIsSilent) {
-    const Outcome outcome = RunWithHost("127.0.0.1:" + std::to_string(test::UnusedPort()));
-    EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, "");
+// No answer at all: standard output stays empty for scripts, standard error says why.
+TEST(CheckUpdateCommand, NoAnswerSaysWhyAndExitsFour) {
+    TestHttpServer hangsUp([](TestConnection& c) { c.Reset(); });
+    for (const std::string& host :
+         {"127.0.0.1:" + std::to_string(test::UnusedPort()), hangsUp.HostPort()}) {
+        const Outcome outcome = RunWithHost(host);
+        EXPECT_EQ(outcome.exitCode, 4) << host;
+        EXPECT_EQ(outcome.out, "") << host;
+        EXPECT_EQ(outcome.err.rfind("Could not check for a new version: ", 0), 0u) << outcome.err;
+        EXPECT_GT(outcome.err.size(), std::string("Could not check for a new version: \n").size());
+    }
 }
 
 TEST(CheckUpdateCommand, ControlCharactersNeverReachTheTerminal) {
