@@ -26,6 +26,14 @@ Bytes ToBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
+// A new certificate named nickname, added with that trust; its DER.
+Bytes AddNamedCertificate(test::NssTestDb& db, const std::string& nickname,
+                          const std::string& trust) {
+    const std::string der = test::MakeCertDer(test::CertNamed(nickname));
+    db.AddCertificate(nickname, der, trust);
+    return ToBytes(der);
+}
+
 std::string SqlBlob(const Bytes& bytes) {
     std::string literal = "x'";
     for (const std::uint8_t byte : bytes) {
@@ -116,9 +124,7 @@ TEST(NssDatabase, ReadsCertutilTrustAndPrivateKeys) {
     test::NssTestDb db(temp / "nss");
     std::map<std::string, Bytes> ders;
     for (const auto& c : cases) {
-        const std::string der = test::MakeCertDer(test::CertNamed(c.nickname));
-        ders[c.nickname] = ToBytes(der);
-        db.AddCertificate(c.nickname, der, c.trust);
+        ders[c.nickname] = AddNamedCertificate(db, c.nickname, c.trust);
     }
     db.AddSelfSignedWithKey("mine", "Mine");
 
@@ -162,9 +168,7 @@ TEST(NssDatabase, ReadsPkcs11TrustObjects) {
     test::NssTestDb db(temp / "nss");
     std::map<std::string, Bytes> ders;
     for (const auto& c : cases) {
-        const std::string der = test::MakeCertDer(test::CertNamed(c.nickname));
-        ders[c.nickname] = ToBytes(der);
-        db.AddCertificate(c.nickname, der, "P,P,P");
+        ders[c.nickname] = AddNamedCertificate(db, c.nickname, "P,P,P");
     }
     {
         SqlConnection sql(db.Directory() / "cert9.db");

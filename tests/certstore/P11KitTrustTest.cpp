@@ -65,7 +65,6 @@ protected:
     test::P11KitTestConfig m_config;
     const test::TempDir& m_temp = m_config.Folder();
     const std::string& m_home = m_config.Home();
-    std::string m_modules = (m_temp / "modules").string();
 };
 
 TEST_F(P11KitTrustTest, ReadsAnchorsDistrustAndPlainCertificatesWithTheirTokens) {
@@ -142,7 +141,7 @@ TEST_F(P11KitTrustTest, ModulesWithoutTrustPolicyOrDisabledHereAreNotRead) {
         std::string("trust-policy: yes\ndisable-in: ") + program_invocation_short_name + "\n",
     };
     for (const std::optional<std::string>& config : configs) {
-        fs::remove(fs::path(m_modules) / "p11-kit-trust.module");
+        m_config.RemoveModule("p11-kit-trust");
         if (config)
             WriteTrustModule(source, *config);
 

@@ -46,7 +46,7 @@ private:
     bool m_kept = false;
 };
 
-// The user's home trash, laid out as the freedesktop.org Trash specification says, so that
+// The user's home trash, in the freedesktop.org Trash layout, so that
 // the desktop's file manager shows what was deleted here and can restore it.
 class HomeTrash {
 public:
