@@ -3,6 +3,7 @@
 #include "controls/EnhancedListCtrl.h"
 #include "controls/ShadeButton.h"
 #include "gui/GuiTest.h"
+#include "gui/ScannedWindow.h"
 #include "util/TempDir.h"
 #include "util/TestCerts.h"
 
@@ -53,12 +54,8 @@ TEST(HostileNamesWindow, CellsShowTheSafeTexts) {
     config.storesRoot = stores;
     config.anchorFile = home / "no-anchors.pem";
     config.anchorDir = home / "no-anchors";
-    wxWeakRef<CHollinDlg> dialog = new CHollinDlg(
-        [config] { return std::make_unique<PosixStoreServices>(config); }, UpdateChecker{});
-    dialog->Show();
-    dialog->OnBnClickedButtonScan();
-    ASSERT_TRUE(test::PumpUntil(
-        [&] { return !dialog->IsScanRunning() && dialog->ScanButton().IsEnabled(); }));
+    wxWeakRef<CHollinDlg> dialog = test::OpenWindowOver(config);
+    ASSERT_TRUE(test::ScanToEnd(*dialog));
 
     auto& list = dialog->List();
     ASSERT_EQ(list.GetItemCount(), static_cast<int>(names.size()));

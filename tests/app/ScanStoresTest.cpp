@@ -5,6 +5,7 @@
 #include "controls/EnhancedListCtrl.h"
 #include "controls/ShadeButton.h"
 #include "gui/GuiTest.h"
+#include "gui/ScannedWindow.h"
 #include "util/NssTestDb.h"
 #include "util/TempDir.h"
 #include "util/TestCerts.h"
@@ -33,12 +34,8 @@ TEST(ScanStores, RowsAppearInCatalogueAndFileOrderWithExpiredRowsRed) {
     config.storesRoot = stores;
     config.anchorFile = home / "no-anchors.pem";
     config.anchorDir = home / "no-anchors";
-    wxWeakRef<CHollinDlg> dialog = new CHollinDlg(
-        [config] { return std::make_unique<PosixStoreServices>(config); }, UpdateChecker{});
-    dialog->Show();
-    dialog->OnBnClickedButtonScan();
-    ASSERT_TRUE(test::PumpUntil(
-        [&] { return !dialog->IsScanRunning() && dialog->ScanButton().IsEnabled(); }));
+    wxWeakRef<CHollinDlg> dialog = test::OpenWindowOver(config);
+    ASSERT_TRUE(test::ScanToEnd(*dialog));
 
     auto& list = dialog->List();
     ASSERT_EQ(list.GetItemCount(), 3);
@@ -79,12 +76,8 @@ TEST(ScanStores, ListsAndDeletesFromNssDatabasesAndNamesTheUnreadableOnce) {
         return wxOK;
     });
 
-    wxWeakRef<CHollinDlg> dialog = new CHollinDlg(
-        [config] { return std::make_unique<PosixStoreServices>(config); }, UpdateChecker{});
-    dialog->Show();
-    dialog->OnBnClickedButtonScan();
-    ASSERT_TRUE(test::PumpUntil(
-        [&] { return !dialog->IsScanRunning() && dialog->ScanButton().IsEnabled(); }));
+    wxWeakRef<CHollinDlg> dialog = test::OpenWindowOver(config);
+    ASSERT_TRUE(test::ScanToEnd(*dialog));
     auto& list = dialog->List();
     ASSERT_EQ(list.GetItemCount(), 2);
     EXPECT_EQ(list.GetItemText(0, 0), "Root Certificates");
