@@ -101,7 +101,7 @@ rm -rf "$work/nss-corpus" "$work/nss-home"
 echo "== start-up" >&2
 collect "" "${xvfb[@]}" "$bench/bench_startup_window" --measure "$((runs * 5))"
 
-echo "== sorting and reports at 100,000 rows" >&2
+echo "== sorting, reports and the filter at 100,000 rows" >&2
 BENCH_DIR=$work "$bench/bench_list" "${list_args[@]}" --benchmark_format=json \
     --benchmark_out="$work/list.json" >/dev/null
 

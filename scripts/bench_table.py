@@ -142,6 +142,7 @@ def main():
                         get(f"{large}.{key}"), get(f"{small}.{key}"), 11)
 
     add_nss_rows(table, get)
+    add_filter_rows(table, bench)
     table.print()
 
 
@@ -166,6 +167,23 @@ def add_nss_rows(table, get):
     for prefix, issuers in ((each, "as many issuers"), (small, "one issuer"), (large, "one issuer")):
         table.absolute("8 NSS", f"building the database of {size(prefix)} certificates of {issuers} with certutil -B",
                        seconds(prefix + "build_ms"), None, "s")
+
+
+def add_filter_rows(table, bench):
+    """The search field's filter of 100,000 rows against std::search of the typed text."""
+    cases = (("word", "a common subject word", 2.0), ("two_words", "two words", 2.0),
+             ("every_row", "a word every row holds", None), ("long_word", "one long word", None),
+             ("no_row", "a word no row holds, most cells starting like it", None),
+             ("word_sorted", "a common subject word after a sort", None))
+    for name, label, limit in cases:
+        table.ratio("9 filter", f"filter by {label}, 100,000 rows (ms)", bench.get(f"BM_ListFilter/{name}"),
+                    bench.get(f"BM_SubstringNoCase/{name}"), limit)
+    table.ratio("9 filter", "the next keystroke of a word, only the rows shown looked at (ms)",
+                bench.get("BM_ListFilterNarrowed/word"), bench.get("BM_SubstringNoCase/word"), None)
+    passes = [bench.get(f"BM_ListFilter/{name}") for name, _, _ in cases]
+    slowest = None if None in passes else max(passes)
+    table.absolute("9 filter", "slowest filter pass of 100,000 rows, of the 100 ms between timer ticks",
+                   slowest, 100, "ms")
 
 
 if __name__ == "__main__":

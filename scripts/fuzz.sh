@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=(fuzz_cert_reader fuzz_name_text fuzz_report_writers fuzz_version_search fuzz_nss_rows)
+targets=(fuzz_cert_reader fuzz_name_text fuzz_report_writers fuzz_version_search fuzz_nss_rows
+    fuzz_certificate_details)
 build=build-fuzz
 # The report writers' texts need only cross the longest cut (9999 bytes): longer inputs
 # would make each run slower without reaching anything new.

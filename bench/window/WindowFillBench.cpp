@@ -9,7 +9,9 @@
 // redraw after the sort is timed. Then Scan is pressed RUNS times more, and in each of these
 // fills the subject header is clicked once the list holds a twentieth of the rows, so that
 // most rows arrive while the list is sorted; each such fill must end with every row in order.
-// Last, the core scan alone runs RUNS times over the same stores; the figures are the medians.
+// Then Ctrl+F opens the search field and a query is typed into it at a fast typist's pace,
+// and erased again, each keystroke filtering every row. Last, the core scan alone runs RUNS times
+// over the same stores; the figures are the medians.
 #include "CoreScanBaseline.h"
 #include "ProcessStatus.h"
 #include "common/Median.h"
@@ -21,6 +23,7 @@
 #include "controls/EnhancedListCtrl.h"
 
 #include <wx/app.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -31,6 +34,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace brackenfold::bench {
@@ -72,7 +76,10 @@ bool IsWithin(const wxObject* object, const wxWindow* ancestor) {
     return false;
 }
 
-enum class Phase { Showing, Filling, SortSettling, Sorting, Done };
+enum class Phase { Showing, Filling, SortSettling, Sorting, Typing, Done };
+// Typed at ten keys a second, then erased key by key: each key filters every row again.
+constexpr std::string_view kTypedQuery = "mail serv 12";
+constexpr auto kKeyInterval = 100ms;
 // The early click waits until the scan has emptied the list of the fill before, then until
 // the list holds this share of the rows again.
 enum class EarlyClick { WaitingForEmptyList, Armed, Clicked };
@@ -90,6 +97,8 @@ struct WindowFigures {
     long hwmAfterKb = -1;
     double sortHandlerMs = 0;
     double sortRedrawMs = 0;
+    double typingMaxTickGapMs = 0;
+    double slowestKeyMs = 0;
 };
 
 class WindowFillApp : public wxApp {
@@ -121,6 +130,8 @@ private:
     [[nodiscard]] std::optional<wxPoint> SubjectHeaderPoint();
     void ClickSubjectHeader();
     void FinishSort(Clock::time_point now);
+    void StartTyping();
+    void TypeNextKey(Clock::time_point now);
     void Fail(const char* why);
     void CloseWindow();
     void PrintFigures(const CoreScanResult& core, double coreMs) const;
@@ -141,6 +152,8 @@ private:
     bool m_listPaintedAfterFill = false;
     bool m_clickEarly = false;
     EarlyClick m_earlyClick = EarlyClick::WaitingForEmptyList;
+    std::size_t m_keysTyped = 0;
+    Clock::time_point m_lastKey;
     WindowFigures m_figures;
     int m_exitCode = 0;
 };
@@ -216,6 +229,9 @@ void WindowFillApp::OnTick(wxTimerEvent&) {
     const auto now = Clock::now();
     if (m_phase == Phase::Filling)
         MaxTickGap() = std::max(MaxTickGap(), Milliseconds(now - m_lastTick));
+    else if (m_phase == Phase::Typing)
+        m_figures.typingMaxTickGapMs =
+            std::max(m_figures.typingMaxTickGapMs, Milliseconds(now - m_lastTick));
     m_lastTick = now;
     const auto inPhase = now - m_phaseStart;
     switch (m_phase) {
@@ -241,6 +257,10 @@ void WindowFillApp::OnTick(wxTimerEvent&) {
     case Phase::Sorting:
         if (inPhase > kSortLimit)
             Fail("the sort after the header click was not redrawn");
+        break;
+    case Phase::Typing:
+        if (now - m_lastKey >= kKeyInterval)
+            TypeNextKey(now);
         break;
     case Phase::Done:
         break;
@@ -336,7 +356,7 @@ void WindowFillApp::FinishFill(Clock::time_point now) {
         return;
     }
     if (m_clickEarly) {
-        CloseWindow();
+        StartTyping();
         return;
     }
     const auto header = SubjectHeaderPoint();
@@ -378,6 +398,33 @@ void WindowFillApp::FinishSort(Clock::time_point now) {
     EnterPhase(Phase::Showing);
 }
 
+void WindowFillApp::StartTyping() {
+    m_dialog->ShowSearchBar();
+    m_keysTyped = 0;
+    EnterPhase(Phase::Typing);
+    m_lastTick = m_phaseStart;
+    m_lastKey = m_phaseStart;
+}
+
+// A key reaches the field as the toolkit hands over a typed character: the field's text
+// changes and its handler filters the list at once.
+void WindowFillApp::TypeNextKey(Clock::time_point now) {
+    if (m_keysTyped == 2 * kTypedQuery.size()) {
+        m_dialog->HideSearchBar();
+        CloseWindow();
+        return;
+    }
+    wxTextCtrl& field = m_dialog->SearchField();
+    const auto started = Clock::now();
+    if (m_keysTyped < kTypedQuery.size())
+        field.AppendText(wxString(kTypedQuery[m_keysTyped]));
+    else
+        field.Remove(field.GetLastPosition() - 1, field.GetLastPosition());
+    m_figures.slowestKeyMs = std::max(m_figures.slowestKeyMs, Milliseconds(Clock::now() - started));
+    ++m_keysTyped;
+    m_lastKey = now;
+}
+
 void WindowFillApp::Fail(const char* why) {
     std::fprintf(stderr, "bench_window_fill: %s\n", why);
     m_exitCode = 1;
@@ -414,6 +461,10 @@ void WindowFillApp::PrintFigures(const CoreScanResult& core, double coreMs) cons
                 m_figures.rows / kEarlyClickShare, Median(m_figures.sortedFillMs));
     PrintFigure("window_sorted_fill_ms", Median(m_figures.sortedFillMs));
     PrintFigure("window_sorted_max_tick_gap_ms", m_figures.sortedMaxTickGapMs);
+    std::printf("typing \"%.*s\" into the search and erasing it: slowest key %.1f ms\n",
+                static_cast<int>(kTypedQuery.size()), kTypedQuery.data(), m_figures.slowestKeyMs);
+    PrintFigure("window_search_key_ms", m_figures.slowestKeyMs);
+    PrintFigure("window_typing_max_tick_gap_ms", m_figures.typingMaxTickGapMs);
 }
 
 } // namespace

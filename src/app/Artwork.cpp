@@ -76,8 +76,8 @@ ShadeButtonIcons MakeButtonIcons(art::ButtonIcon icon) {
             ButtonIconBitmap(icon, IconState::Hover)};
 }
 
-wxBitmap MakeRowIconBitmap() {
-    return ToBitmap(art::DrawRowIcon());
+wxBitmap MakeRowIconBitmap(art::RowBadge badge) {
+    return ToBitmap(art::DrawRowIcon(badge));
 }
 
 std::jthread DrawWindowPicturesAhead() {

@@ -18,8 +18,8 @@ namespace brackenfold {
 [[nodiscard]] wxBitmap MakeLogoBitmap();
 // Normal, disabled and hover icons of one command button.
 [[nodiscard]] ShadeButtonIcons MakeButtonIcons(art::ButtonIcon icon);
-// The 24 x 24 certificate shown on every list row.
-[[nodiscard]] wxBitmap MakeRowIconBitmap();
+// The 24 x 24 certificate shown on a list row, with the badge of its state.
+[[nodiscard]] wxBitmap MakeRowIconBitmap(art::RowBadge badge = art::RowBadge::None);
 
 // Loads the font configuration, then draws the banner, the program icons and the button
 // icons, which the main window needs before it first shows, on a thread of their own: started

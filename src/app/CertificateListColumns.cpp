@@ -10,8 +10,10 @@ void SetUpCertificateColumns(CEnhancedListCtrl& list) {
     for (int c = 0; c < kVisibleCertColumns; ++c)
         list.InsertListColumn(c, kCertColumnSpecs[c].heading, kCertColumnSpecs[c].width);
     list.EnableColorColumns();
-    list.InsertListColumn(COL_FINGERPRINT, kFingerprintHeading, 0);
-    list.LockHiddenColumn(COL_FINGERPRINT);
+    for (const auto& [column, heading] : kHiddenCertColumns) {
+        list.InsertListColumn(column, heading, 0);
+        list.LockHiddenColumn(column);
+    }
     for (int c = 0; c < kVisibleCertColumns; ++c)
         list.SetColumnType(c, kCertColumnSpecs[c].sortType);
 }

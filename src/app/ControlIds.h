@@ -14,4 +14,7 @@ inline constexpr int kAboutLink = 1019;
 inline constexpr int kNewVersionLink = 1020;
 inline constexpr int kBanner = 1023;
 inline constexpr int kAboutCommand = 16;
+inline constexpr int kDetailsCommand = 1030;
+inline constexpr int kSearchField = 1031;
+inline constexpr int kSearchCount = 1032;
 } // namespace brackenfold::ids

@@ -10,6 +10,7 @@ namespace brackenfold {
 bool DialogScanWindow::DeleteAllRows() {
     return m_dispatch->Run([this] {
         m_dialog->List().DeleteAllRows();
+        m_dialog->UpdateSearchCount();
         m_dialog->OnLvnItemchangedCertList();
     });
 }
@@ -44,6 +45,7 @@ bool DialogScanWindow::AppendRows(std::vector<CertificateRow> rows) {
             for (const auto& row : rows)
                 AddCertificateToList(list.Model(), row);
             list.RowsStreamed();
+            dialog.UpdateSearchCount();
         },
         kBatchesAhead);
 }

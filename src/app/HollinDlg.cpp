@@ -54,7 +54,8 @@ const wxIconBundle& ProgramIcons() {
 CHollinDlg::CHollinDlg(StoreServicesFactory storeServices, UpdateChecker updateChecker)
     : wxDialog(nullptr, wxID_ANY, wxString("Brackenfold - ") + settings::kMakerUrl,
                wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
+               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
+                   wxRESIZE_BORDER),
       m_storeServices(std::move(storeServices)),
       m_dispatch(std::make_shared<MainThreadDispatch>(
           [](std::function<void()> op) { wxTheApp->CallAfter(std::move(op)); })),
@@ -72,6 +73,8 @@ CHollinDlg::CHollinDlg(StoreServicesFactory storeServices, UpdateChecker updateC
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnBnClickedButtonScan(); }, ids::kScanButton);
     BindDeletionEvents();
     BindReportEvents();
+    BindDetailsEvents();
+    BindSearchEvents();
     BindLookEvents();
 }
 
@@ -104,6 +107,7 @@ void CHollinDlg::CreateControls() {
     m_btnReport = MakeButton(this, ids::kReportButton, "Report...", DuRect(390, 292, 71, 20));
     m_btnDelete = MakeButton(this, ids::kDeleteButton, "Delete", DuRect(306, 293, 66, 20));
     m_staticPlatform = MakeLine(this, ids::kPlatformLine, "Platform: ", DuRect(7, 89, 240, 9));
+    CreateSearchBar();
 }
 
 void CHollinDlg::OnInitDialog() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <wx/dialog.h>
 #include <wx/font.h>
 #include <wx/image.h>
@@ -20,6 +21,7 @@
 class wxListEvent;
 class wxStaticBitmap;
 class wxStaticText;
+class wxTextCtrl;
 
 namespace brackenfold {
 
@@ -64,6 +66,20 @@ public:
     bool IsRemovingRow() const { return m_flashTimer.IsRunning(); }
     // The Delete button follows the list's selection.
     void OnLvnItemchangedCertList();
+    // The details window of the selected row's certificate, read again from its store; it
+    // returns once the window closed.
+    void ShowCertificateDetails();
+    // The open details window, or null.
+    wxDialog* DetailsDialog() const { return m_detailsDialog; }
+    // Ctrl+F: the search field shows above the list and takes the focus.
+    void ShowSearchBar();
+    // Escape in the search field: the field is emptied and goes, the list has every row.
+    void HideSearchBar();
+    bool IsSearchShown() const { return m_bSearchShown; }
+    wxTextCtrl& SearchField() { return *m_editSearch; }
+    wxStaticText& SearchCount() { return *m_staticSearchCount; }
+    // "12 of 20,144" while a filter is on, nothing otherwise.
+    void UpdateSearchCount();
 
 private:
     void OnInitDialog();
@@ -76,8 +92,23 @@ private:
     void MakeLinkFonts();
     void InitLinks();
     void FitTextLines();
+    // Layout as the window grows (HollinDlgLayout.cpp).
+    enum Anchors : int {
+        kAnchorRight = 1,  // keeps its distance to the right edge
+        kAnchorBottom = 2, // keeps its distance to the bottom edge
+        kGrowWidth = 4,    // takes the extra width
+        kGrowHeight = 8,   // takes the extra height
+    };
+    struct AnchoredControl {
+        wxWindow* window;
+        wxRect start; // as laid out at the smallest size
+        int anchors;
+    };
     void MeasureBanner();
-    void ResizeControls(int width);
+    void RecordStartLayout();
+    [[nodiscard]] wxRect AnchoredRect(const AnchoredControl& control, const wxSize& client) const;
+    void ResizeControls(const wxSize& client);
+    void ResizeBanner(int width);
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnActivate(wxActivateEvent& event);
@@ -95,6 +126,15 @@ private:
     void ScheduleUpdateCheck();
     void OnWindowPainted();
     void CheckUpdateThread();
+    // Details and row tooltips (HollinDlgDetails.cpp).
+    void BindDetailsEvents();
+    void OnListContextMenu(wxContextMenuEvent& event);
+    void OnListMouseMove(wxMouseEvent& event);
+    // Search (HollinDlgSearch.cpp).
+    void CreateSearchBar();
+    void BindSearchEvents();
+    [[nodiscard]] wxRect PlaceSearchBar(const wxRect& list);
+    void OnSearchText();
     // Deletion (HollinDlgDelete.cpp).
     void BindDeletionEvents();
     void BindReportEvents();
@@ -120,6 +160,8 @@ private:
     CStaticHyperLink* m_linkAbout = nullptr;
     CStaticHyperLink* m_linkNewVersion = nullptr;
     bool m_bLayoutReady = false;
+    wxSize m_startClient;
+    std::vector<AnchoredControl> m_anchored;
     bool m_bResizing = false;
     wxStaticBitmap* m_staticBanner = nullptr;
     wxImage m_bannerPicture; // unscaled, so that every relayout scales from the original
@@ -130,6 +172,10 @@ private:
     wxStaticText* m_staticPlatform = nullptr;
     CShadeButton* m_btnDelete = nullptr;
     bool m_closing = false;
+    wxDialog* m_detailsDialog = nullptr;
+    wxTextCtrl* m_editSearch = nullptr;
+    wxStaticText* m_staticSearchCount = nullptr;
+    bool m_bSearchShown = false;
     // The row shown black on red before it goes, found again by store and fingerprint
     // when the flash ends, whatever moved meanwhile.
     wxTimer m_flashTimer;

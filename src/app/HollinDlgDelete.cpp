@@ -6,6 +6,8 @@
 #include "controls/EnhancedListCtrl.h"
 #include "controls/ShadeButton.h"
 
+#include <algorithm>
+
 namespace brackenfold {
 
 namespace {
@@ -92,10 +94,13 @@ void CHollinDlg::FinishRowRemoval() {
     const int row = FindRow(m_listCerts->Model().Rows(), m_flashRow);
     if (row < 0)
         return;
+    // The selection goes to the row that takes the removed one's place in the list as shown.
+    const int shown = m_listCerts->Model().ShownIndexOf(row);
     m_listCerts->DeleteRow(row);
-    const int count = m_listCerts->GetItemCount();
-    if (count > 0) {
-        m_listCerts->SelectRow(row < count ? row : count - 1, true);
+    UpdateSearchCount();
+    const int count = m_listCerts->ShownRowCount();
+    if (count > 0 && shown >= 0) {
+        m_listCerts->SelectRow(m_listCerts->Model().RowOfShown(std::min(shown, count - 1)), true);
         m_listCerts->SetFocus();
     }
     OnLvnItemchangedCertList();

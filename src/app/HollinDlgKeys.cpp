@@ -1,5 +1,6 @@
-// The keyboard of the main window: Enter and Escape wherever the focus is, Delete in the
-// list, and where the focus goes while a button that had it is disabled.
+// The keyboard of the main window: Enter, Escape, Alt+Enter (details) and Ctrl+F (search)
+// wherever the focus is, Delete in the list, and where the focus goes while a button that
+// had it is disabled.
 #include "app/ControlIds.h"
 #include "app/HollinDlg.h"
 #include "controls/EnhancedListCtrl.h"
@@ -21,13 +22,25 @@ void CHollinDlg::BindKeyEvents() {
 
 void CHollinDlg::OnCharHook(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
+    const wxWindow* focus = FindFocus();
+    const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
     if (key == WXK_ESCAPE) {
-        Close();
+        if (focus == m_editSearch)
+            HideSearchBar();
+        else
+            Close();
         return;
     }
-    const wxWindow* focus = FindFocus();
+    if (enter && event.GetModifiers() == wxMOD_ALT) {
+        ShowCertificateDetails();
+        return;
+    }
+    if ((key == 'F' || key == 'f') && event.GetModifiers() == wxMOD_CONTROL) {
+        ShowSearchBar();
+        return;
+    }
     const bool otherButton = focus == m_btnReport || focus == m_btnDelete;
-    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !otherButton) {
+    if (enter && !otherButton) {
         OnBnClickedButtonScan();
         return;
     }

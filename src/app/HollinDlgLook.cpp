@@ -5,10 +5,10 @@
 #include "app/ControlIds.h"
 #include "app/HollinDlg.h"
 #include "app/PixelFont.h"
+#include "certstore/CertState.h"
 #include "controls/EnhancedListCtrl.h"
 #include "controls/ShadePainting.h"
 #include "controls/StaticHyperLink.h"
-#include "paint/BannerLayout.h"
 
 #include <algorithm>
 #include <brackenfold/BuildSettings.h>
@@ -52,10 +52,18 @@ void CHollinDlg::InitShadeButtons() {
     m_btnReport->SetIcons(MakeButtonIcons(art::ButtonIcon::Report));
 }
 
-// Every row shows the same small certificate.
+// Every row shows the same small certificate, badged by its state: the image index of a row
+// is its CertState.
 void CHollinDlg::InitRowImages() {
-    auto images = std::make_unique<wxImageList>(art::kRowIconSize, art::kRowIconSize, true, 1);
-    images->Add(MakeRowIconBitmap());
+    constexpr art::RowBadge kBadgeOfState[] = {art::RowBadge::None, art::RowBadge::ExpiresSoon,
+                                               art::RowBadge::Expired, art::RowBadge::NotYetValid};
+    static_assert(
+        static_cast<int>(CertState::Valid) == 0 && static_cast<int>(CertState::ExpiringSoon) == 1 &&
+        static_cast<int>(CertState::Expired) == 2 && static_cast<int>(CertState::NotYetValid) == 3);
+    auto images = std::make_unique<wxImageList>(art::kRowIconSize, art::kRowIconSize, true,
+                                                static_cast<int>(std::size(kBadgeOfState)));
+    for (const art::RowBadge badge : kBadgeOfState)
+        images->Add(MakeRowIconBitmap(badge));
     m_listCerts->AssignImageList(images.release(), wxIMAGE_LIST_SMALL);
 }
 
@@ -102,33 +110,6 @@ void CHollinDlg::FitTextLines() {
     }
 }
 
-// The banner's size as laid out is the aspect ratio that every later layout keeps.
-void CHollinDlg::MeasureBanner() {
-    const wxSize banner = m_staticBanner->GetClientSize();
-    m_nBannerWidth = static_cast<unsigned>(std::max(banner.GetWidth(), 0));
-    m_nBannerHeight = static_cast<unsigned>(std::max(banner.GetHeight(), 0));
-    m_bLayoutReady = true;
-    ResizeControls(GetClientSize().GetWidth());
-}
-
-// Only the banner follows the width: it spans the client area at its measured aspect ratio.
-void CHollinDlg::ResizeControls(int width) {
-    const auto bannerWidth = static_cast<std::uint32_t>(std::max(width, 0));
-    const auto bannerHeight = ScaledBannerHeight(bannerWidth, m_nBannerWidth, m_nBannerHeight);
-    if (bannerWidth == 0 || bannerHeight == 0)
-        return;
-    const wxSize size(static_cast<int>(bannerWidth), static_cast<int>(bannerHeight));
-    if (m_bannerPicture.IsOk() && m_staticBanner->GetBitmap().GetSize() != size) {
-        const bool original = m_bannerPicture.GetSize() == size;
-        m_staticBanner->SetBitmap(wxBitmap(
-            original
-                ? m_bannerPicture
-                : m_bannerPicture.Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH)));
-    }
-    m_staticBanner->SetSize(size);
-    m_staticBanner->Show();
-}
-
 // A fresh background at every paint, put on the window in one piece; minimised, the
 // desktop shows the icon.
 void CHollinDlg::OnPaint(wxPaintEvent&) {
@@ -144,7 +125,7 @@ void CHollinDlg::OnSize(wxSizeEvent& event) {
     if (!m_bLayoutReady || IsIconized())
         return;
     m_bResizing = true;
-    ResizeControls(GetClientSize().GetWidth());
+    ResizeControls(GetClientSize());
     m_bResizing = false;
     Refresh(false);
     Update();

@@ -25,8 +25,12 @@ enum class IconState { Normal, Disabled, Hover };
 [[nodiscard]] int ButtonIconSize(ButtonIcon icon, IconState state);
 [[nodiscard]] RgbaImage DrawButtonIcon(ButtonIcon icon, IconState state);
 
-// The small certificate shown on every list row.
-[[nodiscard]] RgbaImage DrawRowIcon();
+// What a row's certificate tells by a badge in the icon's upper right corner, so that its
+// state shows without relying on the text's colour.
+enum class RowBadge { None, ExpiresSoon, Expired, NotYetValid };
+
+// The small certificate shown on every list row, with the badge of its state.
+[[nodiscard]] RgbaImage DrawRowIcon(RowBadge badge = RowBadge::None);
 // A header sort arrow on light grey: dark upper-left edges, white lower-right edges.
 [[nodiscard]] RgbaImage DrawSortArrow(bool ascending);
 

@@ -1,5 +1,6 @@
 #include "certstore/CertificateRow.h"
 
+#include "certstore/CertLocationText.h"
 #include "controls/EnhancedListModel.h"
 
 #include <array>
@@ -29,17 +30,21 @@ CertificateRow BuildCertificateRow(std::string_view storeDisplayName,
     row.textColor = outside ? kColorRed : kColorBlack;
     row.backColor = kColorWhite;
     row.fingerprint = FingerprintHex(certificate.fingerprint);
+    row.image =
+        static_cast<int>(ClassifyCertificate(now, certificate.notBefore, certificate.notAfter));
+    row.validity = EncodeValidity(certificate.notBefore, certificate.notAfter);
+    row.location = EncodeLocation(certificate.location);
     return row;
 }
 
 void AddCertificateToList(EnhancedListModel& list, const CertificateRow& row) {
-    // The colour columns sit between the visible texts and the fingerprint; AppendRow fills
+    // The colour columns sit between the visible texts and the hidden ones; AppendRow fills
     // them in.
-    const std::array<std::string_view, COL_FINGERPRINT + 1> cells{
-        row.storeName,  row.subject, row.issuer, row.issueDate,
-        row.expiryDate, {},          {},         row.fingerprint};
+    const std::array<std::string_view, COL_LOCATION + 1> cells{
+        row.storeName,   row.subject,  row.issuer,  row.issueDate, row.expiryDate, {}, {},
+        row.fingerprint, row.validity, row.location};
     const std::size_t stored = row.fingerprint.empty() ? kVisibleCertColumns : cells.size();
-    list.AppendRow(std::span(cells).first(stored), row.textColor, row.backColor);
+    list.AppendRow(std::span(cells).first(stored), row.textColor, row.backColor, row.image);
 }
 
 } // namespace brackenfold

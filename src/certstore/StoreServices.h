@@ -43,6 +43,17 @@ struct StoreCertificate {
     CertLocation location;
 };
 
+// A certificate read again from where it was found, for a closer look at it.
+struct StoredCertificate {
+    std::vector<std::uint8_t> der;
+    // Where it is kept, in words: "FILE, at byte OFFSET", "the NSS database FOLDER, nickname
+    // NAME", "the operating system's trust anchors".
+    std::string where;
+    // The source's own trust settings in words (NSS trust letters), one line each; empty
+    // where the source has none.
+    std::vector<std::string> trust;
+};
+
 enum class DeleteResult {
     Deleted,  // the store no longer holds the certificate
     Refused,  // no permission, or a write that failed: nothing changed
@@ -70,6 +81,14 @@ public:
     // The sources the stores opened so far could not read, each once, as lines for the
     // user ("<where>: <why>"); their certificates are missing from the stores.
     [[nodiscard]] virtual std::vector<std::string> UnreadableSources() const { return {}; }
+    // The certificate read again from its location; nullopt when it is no longer there or
+    // has changed (the bytes found must have its fingerprint). A services instance reads
+    // each database or trust module at most once for any number of calls.
+    [[nodiscard]] virtual std::optional<StoredCertificate>
+    ReadCertificate(const StoreCertificate& certificate) {
+        static_cast<void>(certificate);
+        return std::nullopt;
+    }
 };
 
 // Lower-case hex of a digest, the form rows keep.

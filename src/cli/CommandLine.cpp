@@ -8,7 +8,7 @@
 namespace brackenfold {
 
 const char* const kUsage =
-    "Usage: brackenfold --list [--expiring-within DAYS]\n"
+    "Usage: brackenfold --list [--format tsv|json] [--expiring-within DAYS]\n"
     "       brackenfold --report PATH [--format html|txt|xml|csv] [--expiring-within DAYS]\n"
     "       brackenfold --check-update [--version-host HOST[:PORT]]\n"
     "       brackenfold --help | --version\n"
@@ -44,8 +44,16 @@ std::optional<int> ParseDays(const std::string& text) {
     return days;
 }
 
-bool IsFormat(std::string_view format) {
+bool IsReportFormat(std::string_view format) {
     return format == "html" || format == "txt" || format == "xml" || format == "csv";
+}
+
+std::optional<ListFormat> ParseListFormat(std::string_view format) {
+    if (format == "tsv")
+        return ListFormat::Tsv;
+    if (format == "json")
+        return ListFormat::Json;
+    return std::nullopt;
 }
 
 ParseResult Fail(std::string error) {
@@ -60,21 +68,39 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string
     return true;
 }
 
+// --format's values depend on the action, which may come after it.
+ParseResult ApplyFormat(CommandLine line, const std::optional<std::string>& format) {
+    if (!format)
+        return {line, {}};
+    if (line.action == Action::Report) {
+        if (!IsReportFormat(*format))
+            return Fail("--format with --report takes html, txt, xml or csv");
+        line.reportFormat = *format;
+    } else if (line.action == Action::List) {
+        const auto listFormat = ParseListFormat(*format);
+        if (!listFormat)
+            return Fail("--format with --list takes tsv or json");
+        line.listFormat = *listFormat;
+    } else {
+        return Fail("--format goes with --list or --report");
+    }
+    return {line, {}};
+}
+
 // Each option is allowed only with the action it refines.
-ParseResult CheckCombination(const CommandLine& line) {
-    if (line.reportFormat && line.action != Action::Report)
-        return Fail("--format goes with --report");
+ParseResult CheckCombination(const CommandLine& line, const std::optional<std::string>& format) {
     if (line.versionHost && line.action != Action::CheckUpdate)
         return Fail("--version-host goes with --check-update");
     if (line.expiringWithinDays && line.action != Action::List && line.action != Action::Report)
         return Fail("--expiring-within goes with --list or --report");
-    return {line, {}};
+    return ApplyFormat(line, format);
 }
 
 } // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
+    std::optional<std::string> format;
     bool haveAction = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -88,10 +114,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (line.action == Action::Report && !TakeValue(args, i, line.reportPath))
                 return Fail("--report needs a path");
         } else if (arg == "--format") {
-            std::string format;
-            if (!TakeValue(args, i, format) || !IsFormat(format))
-                return Fail("--format takes html, txt, xml or csv");
-            line.reportFormat = format;
+            if (!TakeValue(args, i, format.emplace()))
+                return Fail("--format needs a format: tsv or json with --list, html, txt, xml "
+                            "or csv with --report");
         } else if (arg == "--expiring-within") {
             std::string days;
             if (!TakeValue(args, i, days) || !(line.expiringWithinDays = ParseDays(days)))
@@ -105,7 +130,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             return Fail("unknown option: " + arg);
         }
     }
-    return CheckCombination(line);
+    return CheckCombination(line, format);
 }
 
 } // namespace brackenfold

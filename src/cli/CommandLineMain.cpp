@@ -28,7 +28,7 @@ int RunCommandLine(int argc, char** argv) {
     case CommandLine::Action::List: {
         PosixStoreServices services(DefaultPosixStoreConfig());
         return RunListCommand(services, std::cout, std::cerr, CurrentFileTime(),
-                              line.expiringWithinDays);
+                              line.expiringWithinDays, line.listFormat);
     }
     case CommandLine::Action::Report: {
         PosixStoreServices services(DefaultPosixStoreConfig());

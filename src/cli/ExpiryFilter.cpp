@@ -1,12 +1,8 @@
 #include "cli/ExpiryFilter.h"
 
+#include "certstore/CertState.h"
+
 namespace brackenfold {
-
-namespace {
-
-constexpr FileTime kTicksPerDay = kTicksPerSecond * 86'400;
-
-} // namespace
 
 bool ExpiryFilter::Keeps(const StoreCertificate& certificate) const {
     if (!m_days)

@@ -110,7 +110,7 @@ void CEnhancedListCtrl::OnBeginTrack(wxListEvent& event) {
 void CEnhancedListCtrl::OnKeyDown(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
     const bool down = key == WXK_DOWN || key == WXK_NUMPAD_DOWN;
-    if (!down || event.HasAnyModifiers() || GetItemCount() == 0 || GetFirstSelectedRow() >= 0) {
+    if (!down || event.HasAnyModifiers() || GetItemCount() == 0 || GetFirstSelectedItem() >= 0) {
         event.Skip();
         return;
     }
@@ -144,16 +144,18 @@ void CEnhancedListCtrl::OnColumnClick(wxListEvent& event) {
     event.Skip();
     // The selection may follow its row into the streamed rows not shown yet.
     FlushStreamedRows();
-    const int selected = GetFirstSelectedRow();
-    const ColumnClick click = m_model.OnColumnClick(event.GetColumn(), selected);
+    const int selected = GetFirstSelectedItem();
+    const ColumnClick click =
+        m_model.OnColumnClick(event.GetColumn(), m_model.RowOfShown(selected));
     if (!click.sorted)
         return;
     SetFocus();
-    MoveSelection(selected, click.followedRow);
+    const int followed = m_model.ShownIndexOf(click.followedRow);
+    MoveSelection(selected, followed);
     // The selected row may have sorted far from the rows in view. Only the sort scrolls:
     // rows placed while a scan streams in leave the view where the user keeps it.
-    if (click.followedRow >= 0)
-        EnsureVisible(click.followedRow);
+    if (followed >= 0)
+        EnsureVisible(followed);
     SetSortArrow(click.arrowColumn, click.arrowAscending);
     Refresh();
 }
@@ -169,22 +171,44 @@ void CEnhancedListCtrl::MoveSelection(int from, int to) {
 
 void CEnhancedListCtrl::SetRowColors(int row, ColorRef text, ColorRef back) {
     m_model.SetRowColors(row, text, back);
-    if (row >= 0 && row < GetItemCount())
-        RefreshItem(row);
+    const int item = m_model.ShownIndexOf(row);
+    if (item >= 0 && item < GetItemCount())
+        RefreshItem(item);
 }
 
-// The widget deletes its row too, so that a selection below it moves up with its row.
+// The widget deletes its item too, so that a selection below it moves up with its row.
 bool CEnhancedListCtrl::DeleteRow(int row) {
-    if (row >= 0 && row < GetItemCount())
-        DeleteItem(row);
+    const int item = m_model.ShownIndexOf(row);
+    if (item >= 0 && item < GetItemCount())
+        DeleteItem(item);
     const bool deleted = m_model.DeleteRow(row);
     SyncItemCount();
     return deleted;
 }
 
 void CEnhancedListCtrl::DeleteAllRows() {
-    m_model.Rows().DeleteAllItems();
+    m_model.DeleteAllRows();
     SyncItemCount();
+}
+
+// Rows that wait for their sorted place go there first, as the list shows sorted rows
+// only. The old selection is cleared while its index still names an item.
+void CEnhancedListCtrl::SetFilter(const std::string& text) {
+    FlushStreamedRows();
+    const int selected = GetFirstSelectedItem();
+    const int row = m_model.RowOfShown(selected);
+    m_model.SetFilter(text);
+    const int item = m_model.ShownIndexOf(row);
+    constexpr long kSelectedAndFocused = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+    if (selected >= 0 && item != selected)
+        SetItemState(selected, 0, kSelectedAndFocused);
+    SetItemCount(m_model.ShownCount());
+    if (item >= 0) {
+        if (item != selected)
+            SetItemState(item, kSelectedAndFocused, kSelectedAndFocused);
+        EnsureVisible(item);
+    }
+    Refresh();
 }
 
 void CEnhancedListCtrl::RowsAppended() {
@@ -226,18 +250,24 @@ void CEnhancedListCtrl::CatchUpItemCount() {
     m_lastCountSync = std::chrono::steady_clock::now();
     // Finding the selection walks the list's rows: only when rows move.
     const bool move = m_model.HasRowsToPlace() && GetSelectedItemCount() > 0;
-    const int selected = move ? GetFirstSelectedRow() : -1;
-    const int followed = m_model.PlaceAppendedRows(selected);
-    SetItemCount(m_model.Rows().GetItemCount());
-    MoveSelection(selected, followed);
+    const int selected = move ? GetFirstSelectedItem() : -1;
+    const int followed = m_model.PlaceAppendedRows(m_model.RowOfShown(selected));
+    SetItemCount(m_model.ShownCount());
+    MoveSelection(selected, m_model.ShownIndexOf(followed));
 }
 
-int CEnhancedListCtrl::GetFirstSelectedRow() const {
+int CEnhancedListCtrl::GetFirstSelectedItem() const {
     return static_cast<int>(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
 }
 
+int CEnhancedListCtrl::GetFirstSelectedRow() const {
+    return m_model.RowOfShown(GetFirstSelectedItem());
+}
+
 void CEnhancedListCtrl::SelectRow(int row, bool select) {
-    SetItemState(row, select ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+    const int item = m_model.ShownIndexOf(row);
+    if (item >= 0 && item < GetItemCount())
+        SetItemState(item, select ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
 }
 
 // The generic list clips each cell's text to its column's width less a margin: for a
@@ -247,12 +277,12 @@ void CEnhancedListCtrl::SelectRow(int row, bool select) {
 wxString CEnhancedListCtrl::OnGetItemText(long item, long column) const {
     if (m_model.IsLockedColumn(static_cast<int>(column)))
         return {};
-    const auto text = m_model.Rows().GetItemText(static_cast<int>(item), static_cast<int>(column));
+    const auto text = m_model.Rows().GetItemText(RowOfItem(item), static_cast<int>(column));
     return wxString::FromUTF8(text.data(), text.size());
 }
 
 int CEnhancedListCtrl::OnGetItemImage(long item) const {
-    return m_model.Rows().GetItemImage(static_cast<int>(item));
+    return m_model.Rows().GetItemImage(RowOfItem(item));
 }
 
 // A row is painted in its own colours only when both colour cells are set; the selection
@@ -260,7 +290,7 @@ int CEnhancedListCtrl::OnGetItemImage(long item) const {
 wxItemAttr* CEnhancedListCtrl::OnGetItemAttr(long item) const {
     int text = -1;
     int back = -1;
-    m_model.GetRowColors(static_cast<int>(item), &text, &back);
+    m_model.GetRowColors(RowOfItem(item), &text, &back);
     if (text < 0 || back < 0)
         return nullptr;
     m_attr.SetTextColour(ToWx(static_cast<ColorRef>(text)));

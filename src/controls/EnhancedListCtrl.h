@@ -3,6 +3,7 @@
 #include "controls/EnhancedListModel.h"
 
 #include <chrono>
+#include <string>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 
@@ -13,6 +14,10 @@ namespace brackenfold {
 // the rows goes through this class, which keeps the widget's row count and selection in
 // step (rows streamed in by a scan within half a second). A header click sorts the model
 // and only refreshes the widget.
+//
+// The widget's items are the rows the model's filter shows. Its own item calls
+// (GetItemCount, GetItemText, ...) count shown rows; the calls declared here take and give
+// rows of the model, shown or not.
 class CEnhancedListCtrl : public wxListCtrl {
 public:
     // The header is headerHeight pixels high and the rows start below it. Where the
@@ -53,8 +58,15 @@ public:
     // Brings streamed rows that wait for the interval in at once.
     void FlushStreamedRows();
 
+    // The selected row of the model, or -1.
     int GetFirstSelectedRow() const;
+    // Does nothing for a row the filter hides.
     void SelectRow(int row, bool select);
+
+    // Shows only the rows holding every word of text (EnhancedListModel::SetFilter). The
+    // selected row stays selected, and in view, when it stays shown; else nothing is.
+    void SetFilter(const std::string& text);
+    int ShownRowCount() const { return m_model.ShownCount(); }
 
     // Refused, returning false, for a locked hidden column.
     bool SetColumnWidth(int col, int width) override;
@@ -68,6 +80,9 @@ private:
     void OnColumnClick(wxListEvent& event);
     void OnBeginTrack(wxListEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    // The first selected item (a shown row's index), or -1.
+    int GetFirstSelectedItem() const;
+    int RowOfItem(long item) const { return m_model.RowOfShown(static_cast<int>(item)); }
     void MoveSelection(int from, int to);
     void SyncItemCount();
     void CatchUpItemCount();

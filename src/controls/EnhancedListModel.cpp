@@ -74,13 +74,24 @@ void EnhancedListModel::SetRowColors(int row, ColorRef text, ColorRef back) {
 }
 
 int EnhancedListModel::AppendRow(std::span<const std::string_view> cells, ColorRef text,
-                                 ColorRef back) {
+                                 ColorRef back, int image) {
     const int index = m_rows.GetItemCount();
     // Rows taken away behind the model's back may leave an older mark past the new row.
     if (m_nFirstUnplacedRow < 0 || m_nFirstUnplacedRow > index)
         m_nFirstUnplacedRow = index;
-    if (!m_bColorColumns)
-        return m_rows.AppendItem(cells, 0, index);
+    const int row = m_bColorColumns ? AppendWithColors(cells, text, back, image)
+                                    : m_rows.AppendItem(cells, image, index);
+    if (HasFilter()) {
+        const bool shown = m_filter.Matches(m_rows.Cells(row), m_filterColumns);
+        m_rows.SetShown(row, shown);
+        if (shown)
+            m_shown.push_back(row);
+    }
+    return row;
+}
+
+int EnhancedListModel::AppendWithColors(std::span<const std::string_view> cells, ColorRef text,
+                                        ColorRef back, int image) {
     const std::string textCell = CellFromColor(text);
     const std::string backCell = CellFromColor(back);
     std::vector<std::string_view> all(cells.begin(), cells.end());
@@ -89,7 +100,7 @@ int EnhancedListModel::AppendRow(std::span<const std::string_view> cells, ColorR
         all.resize(last + 1);
     all[static_cast<std::size_t>(m_nTextColorColumn)] = textCell;
     all[static_cast<std::size_t>(m_nBackColorColumn)] = backCell;
-    return m_rows.AppendItem(all, 0, index);
+    return m_rows.AppendItem(all, image, m_rows.GetItemCount());
 }
 
 void EnhancedListModel::GetRowColors(int row, int* text, int* back) const {
@@ -111,6 +122,7 @@ std::vector<int> EnhancedListModel::SortRows() {
     auto order = SortedRowOrder(m_rows, s_nSortColumn, s_nSortType, s_bSortAscending);
     m_rows.ApplyOrder(order);
     RenumberItemData();
+    ListShownRows();
     if (s_nSortType != SORT_NONE) {
         m_sortInForce = RowOrder{s_nSortColumn, s_nSortType, s_bSortAscending};
         m_nFirstUnplacedRow = -1;
@@ -137,6 +149,7 @@ int EnhancedListModel::PlaceAppendedRows(int followRow) {
     const auto order = SortedRowOrder(m_rows, sort.column, sort.type, sort.ascending);
     m_rows.ApplyOrder(order);
     RenumberItemData();
+    ListShownRows();
     return NewIndexOf(order, followRow);
 }
 
@@ -160,7 +173,15 @@ bool EnhancedListModel::DeleteRow(int row) {
     if (deleted && row < m_nFirstUnplacedRow)
         --m_nFirstUnplacedRow;
     RenumberItemData();
+    if (deleted)
+        ListShownRows();
     return deleted;
+}
+
+void EnhancedListModel::DeleteAllRows() {
+    m_rows.DeleteAllItems();
+    m_shown.clear();
+    m_nFirstUnplacedRow = -1;
 }
 
 int EnhancedListModel::RenumberItemData() {
@@ -168,6 +189,82 @@ int EnhancedListModel::RenumberItemData() {
     for (int i = 0; i < count; ++i)
         m_rows.SetItemData(i, i);
     return count;
+}
+
+void EnhancedListModel::SetFilter(std::string_view text) {
+    RowFilter filter(text);
+    const bool narrows = HasFilter() && filter.Narrows(m_filter);
+    m_filter = std::move(filter);
+    if (!HasFilter()) {
+        m_shown = {};
+        return;
+    }
+    m_filterColumns.clear();
+    for (int column = 0; column < m_rows.GetColumnCount(); ++column) {
+        if (!IsLockedColumn(column))
+            m_filterColumns.push_back(column);
+    }
+    if (narrows)
+        FilterShownRows();
+    else
+        FilterAllRows();
+}
+
+void EnhancedListModel::FilterAllRows() {
+    m_shown.clear();
+    m_shown.reserve(static_cast<std::size_t>(m_rows.GetItemCount()));
+    m_rows.ForEachRow([this](int row, ListRowStore::RowCells cells) {
+        const bool shown = m_filter.Matches(cells, m_filterColumns);
+        m_rows.SetShown(row, shown);
+        if (shown)
+            m_shown.push_back(row);
+    });
+}
+
+// The rows kept move down within m_shown as the pass goes, never past the row being read
+// nor onto the rows it reads ahead.
+void EnhancedListModel::FilterShownRows() {
+    std::size_t kept = 0;
+    m_rows.ForEachRowIn(m_shown, [this, &kept](int row, ListRowStore::RowCells cells) {
+        if (m_filter.Matches(cells, m_filterColumns))
+            m_shown[kept++] = row;
+        else
+            m_rows.SetShown(row, false);
+    });
+    m_shown.resize(kept);
+}
+
+// The marks moved with their rows; the shown rows are listed again in their new order.
+void EnhancedListModel::ListShownRows() {
+    if (!HasFilter())
+        return;
+    m_shown.clear();
+    const int count = m_rows.GetItemCount();
+    for (int row = 0; row < count; ++row) {
+        if (m_rows.IsShown(row))
+            m_shown.push_back(row);
+    }
+}
+
+int EnhancedListModel::ShownCount() const {
+    return HasFilter() ? static_cast<int>(m_shown.size()) : m_rows.GetItemCount();
+}
+
+int EnhancedListModel::RowOfShown(int shownIndex) const {
+    if (shownIndex < 0 || shownIndex >= ShownCount())
+        return -1;
+    return HasFilter() ? m_shown[static_cast<std::size_t>(shownIndex)] : shownIndex;
+}
+
+int EnhancedListModel::ShownIndexOf(int row) const {
+    if (row < 0 || row >= m_rows.GetItemCount())
+        return -1;
+    if (!HasFilter())
+        return row;
+    if (!m_rows.IsShown(row))
+        return -1;
+    const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), row);
+    return at != m_shown.end() && *at == row ? static_cast<int>(at - m_shown.begin()) : -1;
 }
 
 } // namespace brackenfold

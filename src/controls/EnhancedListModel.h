@@ -3,6 +3,7 @@
 #include "controls/ColorRef.h"
 #include "controls/ListRowStore.h"
 #include "controls/ListSort.h"
+#include "controls/RowFilter.h"
 
 #include <array>
 #include <cstdint>
@@ -19,15 +20,20 @@ struct ColumnClick {
     bool sorted = false;
     int arrowColumn = 0;
     bool arrowAscending = true;
-    // Where the row that was asked to be followed stands after the sort, or -1.
+    // Where the row that was asked to be followed stands after the sort (a row of the
+    // model, shown or not), or -1.
     int followedRow = -1;
 };
 
 // What the certificate list adds to a plain list, without any widget: per-row colours in
 // two hidden cells, per-column sort types, sorting on a header click, rows appended after a
 // sort placed where that sort puts them, hidden columns whose width is locked at 0, row
-// deletion that keeps item data equal to the row index. CEnhancedListCtrl shows it;
-// everything that reads or changes rows goes through here.
+// deletion that keeps item data equal to the row index, and a filter that shows only the
+// rows holding every word typed. CEnhancedListCtrl shows it; everything that reads or
+// changes rows goes through here.
+//
+// Rows are numbered as the model holds them, shown or not; the shown rows are numbered
+// apart, in the same order. Without a filter both numberings are the same and cost nothing.
 class EnhancedListModel {
 public:
     static constexpr int kMaxTypedColumns = 50;
@@ -60,8 +66,9 @@ public:
     // Appends a row with its colours in one step, so the row is stored once: cells are its
     // texts by column, with whatever stands at the colour columns replaced by the colours.
     // The item data is the new row's index. Returns that index. The row stays last until
-    // PlaceAppendedRows.
-    int AppendRow(std::span<const std::string_view> cells, ColorRef text, ColorRef back);
+    // PlaceAppendedRows. A filter in force decides at once whether it is shown.
+    int AppendRow(std::span<const std::string_view> cells, ColorRef text, ColorRef back,
+                  int image = 0);
     // The rows appended since the last placement or sort go where this list's last sort
     // (column, type and direction) puts them, as if all rows had been sorted again: a row
     // goes after every row whose key equals its own, and appended rows with equal keys
@@ -89,9 +96,31 @@ public:
     ColumnClick OnColumnClick(int column, int followRow = -1);
 
     bool DeleteRow(int row);
+    // Every row goes; the filter stays, for the rows of the next scan.
+    void DeleteAllRows();
     int RenumberItemData();
 
+    // Shows only the rows that hold every word of text, each within one cell of a column
+    // that is neither a colour column nor locked hidden; white space alone shows every row.
+    // Rows appended later are shown by the same rule. When the new text only narrows the
+    // last one, only the rows shown are looked at again.
+    void SetFilter(std::string_view text);
+    [[nodiscard]] bool HasFilter() const { return !m_filter.IsEmpty(); }
+    [[nodiscard]] int ShownCount() const;
+    // The row shown at shownIndex, or -1.
+    [[nodiscard]] int RowOfShown(int shownIndex) const;
+    // Where row stands among the shown rows, or -1 when it is hidden or no row.
+    [[nodiscard]] int ShownIndexOf(int row) const;
+    // Calls visit(row, cells) for every shown row in order: every row without a filter.
+    template <typename Visit> void ForEachShownRow(Visit visit) const;
+
 private:
+    int AppendWithColors(std::span<const std::string_view> cells, ColorRef text, ColorRef back,
+                         int image);
+    void FilterAllRows();
+    void FilterShownRows();
+    void ListShownRows();
+
     // A sort as the rows stand in it, kept apart from the class-wide state, which a click on
     // a column that does not sort, or a sort of another list, changes.
     struct RowOrder {
@@ -109,6 +138,16 @@ private:
     int m_nTextColorColumn = 1;
     std::array<int, kMaxTypedColumns> m_ColumnTypes{};
     std::vector<int> m_lockedColumns;
+    RowFilter m_filter;
+    std::vector<int> m_filterColumns; // the columns searched, set with the filter
+    std::vector<int> m_shown;         // with a filter: the rows shown, in row order
 };
+
+template <typename Visit> void EnhancedListModel::ForEachShownRow(Visit visit) const {
+    if (HasFilter())
+        m_rows.ForEachRowIn(m_shown, visit);
+    else
+        m_rows.ForEachRow(visit);
+}
 
 } // namespace brackenfold

@@ -37,6 +37,8 @@ public:
         }
         // Just past the row's last cell: every byte from a cell up to here may be read.
         const char* TextEnd() const { return m_text + (m_cells <= 0 ? 0 : EndAt(m_cells - 1)); }
+        // The cells stored; the cells of later columns read as empty.
+        int CellCount() const { return m_cells; }
 
     private:
         friend class ListRowStore;
@@ -82,11 +84,24 @@ public:
     template <typename Visit> void ForEachCell(int column, Visit visit) const;
     // Calls visit(row, cells) for every row in row order, reading ahead as ForEachCell does.
     template <typename Visit> void ForEachRow(Visit visit) const;
+    // The same for the rows listed, in the order listed; each must be a row.
+    template <typename Visit> void ForEachRowIn(std::span<const int> rows, Visit visit) const;
+    // The cells of a row that exists.
+    RowCells Cells(int row) const { return CellsOf(m_rows[static_cast<std::size_t>(row)]); }
     bool SetItemText(int row, int column, std::string_view text);
 
     std::intptr_t GetItemData(int row) const;
     bool SetItemData(int row, std::intptr_t data);
     int GetItemImage(int row) const;
+
+    // A mark for the list's filter, kept with the row as it moves; new rows are shown.
+    bool IsShown(int row) const {
+        return IsRow(row) && !m_rows[static_cast<std::size_t>(row)].hidden;
+    }
+    void SetShown(int row, bool shown) {
+        if (IsRow(row))
+            m_rows[static_cast<std::size_t>(row)].hidden = !shown;
+    }
 
     // Reorders the rows: new row i is old row order[i]. order must be a permutation. Only
     // the rows' places move, not their bytes.
@@ -97,8 +112,12 @@ private:
         std::size_t at = 0; // where its cell ends start in m_buffer
         std::intptr_t itemData = 0;
         int image = -1;
-        int cells = 0; // cells stored
+        // The mark shares the word of the cell count, which never comes near 2^31: a sort
+        // moves every row, so a row stays as small as it can.
+        int cells : 31 = 0; // cells stored
+        bool hidden : 1 = false;
     };
+    static_assert(sizeof(Row) <= sizeof(std::size_t) + sizeof(std::intptr_t) + 2 * sizeof(int));
 
     bool IsRow(int row) const { return row >= 0 && row < GetItemCount(); }
     std::size_t RowBytes(const Row& row) const;
@@ -139,6 +158,17 @@ template <typename Visit> void ListRowStore::ForEachRow(Visit visit) const {
     for (int row = 0; row < count; ++row) {
         if (row + kReadAheadRows < count)
             ReadAhead(row + kReadAheadRows);
+        visit(row, CellsOf(m_rows[static_cast<std::size_t>(row)]));
+    }
+}
+
+template <typename Visit>
+void ListRowStore::ForEachRowIn(std::span<const int> rows, Visit visit) const {
+    const std::size_t count = rows.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kReadAheadRows < count)
+            ReadAhead(rows[i + kReadAheadRows]);
+        const int row = rows[i];
         visit(row, CellsOf(m_rows[static_cast<std::size_t>(row)]));
     }
 }

@@ -9,8 +9,10 @@ void SetUpCertificateList(EnhancedListModel& list) {
     list.EnableColorColumns();
     for (int column = 0; column < kVisibleCertColumns; ++column)
         list.SetColumnType(column, kCertColumnSpecs[static_cast<std::size_t>(column)].sortType);
-    list.Rows().InsertColumn(COL_FINGERPRINT, kFingerprintHeading);
-    list.LockHiddenColumn(COL_FINGERPRINT);
+    for (const auto& [column, heading] : kHiddenCertColumns) {
+        list.Rows().InsertColumn(column, heading);
+        list.LockHiddenColumn(column);
+    }
 }
 
 } // namespace brackenfold

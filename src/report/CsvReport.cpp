@@ -60,7 +60,7 @@ int ExportResultToCSVFile(const EnhancedListModel& list, const std::string& path
     if (!file.Open(path))
         return ReportNotCreated(context, kKind, path, file.Error());
     file.Append(kHeader);
-    AppendRows(file, list.Rows(),
+    AppendRows(file, list,
                [](RowChunk& chunk, int, ListRowStore::RowCells cells) { WriteRow(chunk, cells); });
     if (!file.Commit())
         return ReportNotCreated(context, kKind, path, file.Error());

@@ -77,10 +77,11 @@ std::string Footer() {
     return text;
 }
 
-std::string_view RowStart(const EnhancedListModel& list, int row) {
+// position: where the row stands among the rows written, from 0.
+std::string_view RowStart(const EnhancedListModel& list, int row, int position) {
     if (list.GetRowTextColor(row) == kExpiredTextColor)
         return kExpiredRow;
-    return row % 2 == 0 ? kEvenRow : kOddRow;
+    return position % 2 == 0 ? kEvenRow : kOddRow;
 }
 
 using HtmlMarkup = SpecialBytes<false, '&', '<', '>', '"', '\''>;
@@ -90,9 +91,9 @@ constexpr std::string_view kCellStart = "</td><td>";
 constexpr std::string_view kRowEnd = "</td></tr>";
 constexpr std::size_t kMostIndexDigits = 10;
 
-void WriteRow(RowChunk& chunk, const EnhancedListModel& list, int row,
+void WriteRow(RowChunk& chunk, const EnhancedListModel& list, int row, int position,
               ListRowStore::RowCells cells) {
-    const std::string_view start = RowStart(list, row);
+    const std::string_view start = RowStart(list, row, position);
     std::array<std::string_view, kVisibleCertColumns> texts;
     std::size_t most =
         start.size() + kIndexStart.size() + kMostIndexDigits + kRowEnd.size() + kCellBlock;
@@ -101,7 +102,7 @@ void WriteRow(RowChunk& chunk, const EnhancedListModel& list, int row,
         most += kCellStart.size() + EscapeRoom(texts[column].size());
     }
     char* out = PutText(PutText(chunk.Room(most), start), kIndexStart);
-    out = std::to_chars(out, out + kMostIndexDigits, row + 1).ptr;
+    out = std::to_chars(out, out + kMostIndexDigits, position + 1).ptr;
     const char* rowEnd = cells.TextEnd();
     const bool plainRow = HoldsNoneOf<HtmlMarkup>(cells.Leading(kVisibleCertColumns));
     for (const auto text : texts) {
@@ -134,8 +135,10 @@ int ExportResultToFile(const EnhancedListModel& list, const std::string& path,
     file.Append(BannerLink(bannerPath));
     for (const auto piece : kTableStart)
         file.Append(piece);
-    AppendRows(file, list.Rows(), [&](RowChunk& chunk, int row, ListRowStore::RowCells cells) {
-        WriteRow(chunk, list, row, cells);
+    // The index column and the row shades count the rows written, as the list shows them.
+    int position = 0;
+    AppendRows(file, list, [&](RowChunk& chunk, int row, ListRowStore::RowCells cells) {
+        WriteRow(chunk, list, row, position++, cells);
     });
     file.Append(Footer());
     if (!file.Commit())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/EnhancedListModel.h"
 #include "controls/ListRowStore.h"
 #include "report/AtomicFile.h"
 #include "report/ReportText.h"
@@ -146,11 +147,13 @@ template <std::size_t Columns, typename Visit> void ForEachColumn(Visit visit) {
     (std::make_index_sequence<Columns>{});
 }
 
-// writeRow(chunk, row, cells) writes each row, in display order, through the chunk.
+// writeRow(chunk, row, cells) writes each row the list shows, in display order, through the
+// chunk; row is the model's row.
 template <typename WriteRow>
-void AppendRows(AtomicFile& file, const ListRowStore& rows, WriteRow writeRow) {
+void AppendRows(AtomicFile& file, const EnhancedListModel& list, WriteRow writeRow) {
     RowChunk chunk(file);
-    rows.ForEachRow([&](int row, ListRowStore::RowCells cells) { writeRow(chunk, row, cells); });
+    list.ForEachShownRow(
+        [&](int row, ListRowStore::RowCells cells) { writeRow(chunk, row, cells); });
 }
 
 } // namespace brackenfold

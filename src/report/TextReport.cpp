@@ -82,7 +82,7 @@ int ExportResultToTextFile(const EnhancedListModel& list, const std::string& pat
         return ReportNotCreated(context, kKind, path, file.Error());
     file.Append(Header());
     const std::string blockEnd = BlockEnd();
-    AppendRows(file, list.Rows(), [&](RowChunk& chunk, int, ListRowStore::RowCells cells) {
+    AppendRows(file, list, [&](RowChunk& chunk, int, ListRowStore::RowCells cells) {
         WriteRow(chunk, cells, blockEnd);
     });
     file.Append(Footer());

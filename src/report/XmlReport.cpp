@@ -75,7 +75,7 @@ int ExportResultToXMLFile(const EnhancedListModel& list, const std::string& path
     if (!file.Open(path))
         return ReportNotCreated(context, kKind, path, file.Error());
     file.Append(Preamble());
-    AppendRows(file, list.Rows(),
+    AppendRows(file, list,
                [](RowChunk& chunk, int, ListRowStore::RowCells cells) { WriteRow(chunk, cells); });
     file.Append(kRootEnd);
     if (!file.Commit())

@@ -253,11 +253,15 @@ TEST(PixelFont, PicksThePointSizeOfTheToolkitsPixelSizing) {
     }
 }
 
+// The window starts at its smallest size; wider, the banner spans it at its own height.
 TEST_F(LookTest, BannerFollowsTheClientWidth) {
     const wxSize client = dialog->GetClientSize();
     dialog->SetClientSize(700, client.GetHeight());
-    ASSERT_TRUE(PumpUntil([&] { return dialog->GetClientSize().GetWidth() == 700; }, 2s));
-    EXPECT_TRUE(PumpUntil([&] { return dialog->Banner().GetSize() == wxSize(700, 99); }, 2s))
+    test::Pump(200ms);
+    EXPECT_EQ(dialog->GetClientSize(), client);
+    EXPECT_EQ(dialog->Banner().GetSize(), wxSize(705, 100));
+    dialog->SetClientSize(900, client.GetHeight());
+    EXPECT_TRUE(PumpUntil([&] { return dialog->Banner().GetSize() == wxSize(900, 100); }, 2s))
         << dialog->Banner().GetSize().GetWidth() << "x" << dialog->Banner().GetSize().GetHeight();
     dialog->SetClientSize(client);
     EXPECT_TRUE(PumpUntil([&] { return dialog->Banner().GetSize() == wxSize(705, 100); }, 2s));

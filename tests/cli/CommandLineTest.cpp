@@ -42,6 +42,43 @@ TEST(ParseCommandLine, AcceptsEachCommandWithItsOptions) {
         36500);
 }
 
+// --format takes the list's formats with --list and the report's with --report, wherever
+// it stands.
+TEST(ParseCommandLine, FormatDependsOnTheAction) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<ListFormat> listFormat; // nullopt: a usage error
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--list"}, ListFormat::Tsv, ""},
+        {{"--list", "--format", "tsv"}, ListFormat::Tsv, ""},
+        {{"--list", "--format", "json"}, ListFormat::Json, ""},
+        {{"--format", "json", "--expiring-within", "7", "--list"}, ListFormat::Json, ""},
+        {{"--list", "--format", "csv"}, std::nullopt, "--format with --list takes tsv or json"},
+        {{"--list", "--format", "JSON"}, std::nullopt, "--format with --list takes tsv or json"},
+        {{"--report", "r", "--format", "json"},
+         std::nullopt,
+         "--format with --report takes html, txt, xml or csv"},
+        {{"--check-update", "--format", "json"},
+         std::nullopt,
+         "--format goes with --list or --report"},
+        {{"--format", "tsv"}, std::nullopt, "--format goes with --list or --report"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult result = ParseCommandLine(c.args);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(result.error, c.error);
+        ASSERT_EQ(result.commandLine.has_value(), c.listFormat.has_value());
+        if (c.listFormat) {
+            EXPECT_EQ(result.commandLine->listFormat, *c.listFormat);
+            EXPECT_FALSE(result.commandLine->reportFormat);
+        }
+    }
+    EXPECT_EQ(ParseCommandLine({"--format", "csv", "--report", "r"}).commandLine->reportFormat,
+              "csv");
+}
+
 TEST(ParseCommandLine, RejectsUsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
@@ -51,6 +88,8 @@ TEST(ParseCommandLine, RejectsUsageErrors) {
         {"--report", "x", "--format", "pdf"},
         {"--list", "--report", "x"},
         {"--list", "--format", "csv"},
+        {"--list", "--format"},
+        {"--report", "x", "--format", "tsv"},
         {"--list", "--version-host", "h"},
         {"--check-update", "--version-host"},
         {"--list", "--expiring-within"},

@@ -185,6 +185,57 @@ TEST_F(EnhancedListCtrlTest, HeaderClickSortsMovesTheArrowAndKeepsTheSelectedRow
     EXPECT_EQ(list->GetSelectedItemCount(), 1);
 }
 
+// The widget's items are the shown rows; the calls that take or give a row speak the
+// model's rows, whatever the filter hides.
+TEST_F(EnhancedListCtrlTest, FilterSetsTheItemsAndTheSelectedRowStaysWhileShown) {
+    const auto rowOf = [this](const std::string& subject) {
+        for (int row = 0; row < list->Model().Rows().GetItemCount(); ++row) {
+            if (list->Model().Rows().GetItemText(row, COL_SUBJECT) == subject)
+                return row;
+        }
+        return -1;
+    };
+    const auto selected = [this] {
+        const int row = list->GetFirstSelectedRow();
+        return row < 0 ? std::string()
+                       : std::string(list->Model().Rows().GetItemText(row, COL_SUBJECT));
+    };
+    list->SelectRow(rowOf("delta root"), true);
+    int deselections = 0;
+    frame->Bind(wxEVT_LIST_ITEM_DESELECTED, [&](wxListEvent&) { ++deselections; });
+
+    list->SetFilter("ROOT");
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->ShownRowCount(), 2);
+    EXPECT_EQ(Column(COL_SUBJECT), (Texts{"beta root", "delta root"}));
+    EXPECT_EQ(selected(), "delta root");
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
+
+    ClickHeader(COL_SUBJECT); // descending
+    EXPECT_EQ(Column(COL_SUBJECT), (Texts{"delta root", "beta root"}));
+    EXPECT_EQ(selected(), "delta root");
+    list->SetRowColors(rowOf("beta root"), kColorRed, kColorWhite);
+    int text = 0, back = 0;
+    list->GetRowColors(rowOf("beta root"), &text, &back);
+    EXPECT_EQ(text, static_cast<int>(kColorRed));
+
+    EXPECT_TRUE(list->DeleteRow(rowOf("beta root")));
+    EXPECT_EQ(Column(COL_SUBJECT), (Texts{"delta root"}));
+    EXPECT_EQ(selected(), "delta root");
+
+    deselections = 0;
+    list->SetFilter("gamma"); // hides the selected row, and tells the window so
+    EXPECT_EQ(Column(COL_SUBJECT), (Texts{"gamma CA"}));
+    EXPECT_EQ(list->GetFirstSelectedRow(), -1);
+    EXPECT_EQ(list->GetSelectedItemCount(), 0);
+    EXPECT_EQ(deselections, 1);
+    list->SelectRow(rowOf("delta root"), true); // hidden: nothing to select
+    EXPECT_EQ(list->GetSelectedItemCount(), 0);
+
+    list->SetFilter("");
+    EXPECT_EQ(Column(COL_SUBJECT), (Texts{"gamma CA", "Epsilon", "delta root", "Alpha CA"}));
+}
+
 TEST_F(EnhancedListCtrlTest, HiddenColumnsStayZeroWide) {
     for (int c : {COL_BACK_COLOR, COL_TEXT_COLOR, COL_FINGERPRINT}) {
         EXPECT_FALSE(list->SetColumnWidth(c, 120)) << c;

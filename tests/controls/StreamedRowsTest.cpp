@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace brackenfold {
 namespace {
@@ -121,6 +123,57 @@ TEST_F(StreamedRowsTest, TheSortShowsTheSelectedRowAndLaterRowsDoNotMoveTheView)
     ASSERT_EQ(list->GetFirstSelectedRow(), ModelRows() - 1);
     EXPECT_EQ(list->GetItemText(list->GetFirstSelectedRow(), COL_SUBJECT), "Aardvark 0");
     EXPECT_EQ(list->GetItemText(0, COL_SUBJECT), "Zulu 4000");
+}
+
+// Rows a scan brings while a filter is on show when they match, in their sorted place once
+// a header was clicked, and the count catches up with the shown rows alone.
+TEST_F(StreamedRowsTest, AFilterKeepsToTheRowsThatMatchAsTheScanGoesOn) {
+    const auto shownSubjects = [this] {
+        std::vector<std::string> subjects;
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            subjects.push_back(list->GetItemText(i, COL_SUBJECT).utf8_string());
+        return subjects;
+    };
+    const auto allOdd = [&] {
+        const auto subjects = shownSubjects();
+        return std::all_of(subjects.begin(), subjects.end(),
+                           [](const std::string& s) { return s.rfind("Odd ", 0) == 0; });
+    };
+    Stream(kPageRows, "Even");
+    list->SetFilter("odd");
+    EXPECT_EQ(list->GetItemCount(), 0);
+
+    int odd = 0;
+    for (int i = 0; i < kStreamedRows / kBatch; ++i) {
+        Stream(kBatch, "Odd");
+        Stream(kBatch, "Even");
+        odd += kBatch;
+    }
+    EXPECT_TRUE(test::PumpUntil([&] { return list->GetItemCount() == odd; }, 2s));
+    EXPECT_EQ(list->ShownRowCount(), odd);
+    EXPECT_TRUE(allOdd());
+
+    ClickSubject(); // descending
+    Stream(kBatch, "Odd");
+    Stream(kBatch, "Even");
+    list->FlushStreamedRows();
+    odd += kBatch;
+    const auto subjects = shownSubjects();
+    ASSERT_EQ(static_cast<int>(subjects.size()), odd);
+    EXPECT_TRUE(allOdd());
+    EXPECT_TRUE(std::is_sorted(subjects.rbegin(), subjects.rend()));
+
+    list->SetFilter("");
+    EXPECT_EQ(list->GetItemCount(), ModelRows());
+
+    // From the end of the list to a filter of one row: the row shows at the top.
+    list->EnsureVisible(list->GetItemCount() - 1);
+    test::Pump(50ms);
+    ASSERT_GT(list->GetTopItem(), 0);
+    list->SetFilter("odd 4100");
+    test::Pump(50ms);
+    EXPECT_EQ(shownSubjects(), (std::vector<std::string>{"Odd 4100"}));
+    EXPECT_EQ(list->GetTopItem(), 0);
 }
 
 } // namespace

@@ -48,6 +48,14 @@ std::unique_ptr<CertStore> FakeStoreServices::OpenSystemStore(std::string_view s
     return std::make_unique<FakeStore>(it->second, refuseDeletes);
 }
 
+std::optional<StoredCertificate>
+FakeStoreServices::ReadCertificate(const StoreCertificate& certificate) {
+    const auto it = stored.find(certificate.fingerprint);
+    if (it == stored.end())
+        return std::nullopt;
+    return it->second;
+}
+
 StoreCertificate MakeFakeCertificate(std::string subject, std::string issuer, FileTime notBefore,
                                      FileTime notAfter, int tag) {
     StoreCertificate certificate;

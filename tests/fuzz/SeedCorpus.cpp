@@ -230,6 +230,35 @@ void WriteNssRowsSeeds(const fs::path& root) {
     seeds.Add("empty", "");
 }
 
+// Certificates that reach every kind of detail, one OpenSSL refuses, and the prefixes of
+// one, which the walk must refuse too.
+void WriteCertificateDetailsSeeds(const fs::path& root) {
+    const SeedFolder seeds(root, "fuzz_certificate_details");
+    test::DetailedCertSpec detailed;
+    detailed.subject = {{{"C", V_ASN1_PRINTABLESTRING, "DE"}},
+                        {{"OU", V_ASN1_UTF8STRING, "Unit"}, {"CN", V_ASN1_UTF8STRING, "A, B"}}};
+    detailed.extensions = {
+        {"basicConstraints", "critical,CA:TRUE,pathlen:0"},
+        {"keyUsage", "keyCertSign,digitalSignature"},
+        {"extendedKeyUsage", "serverAuth,1.2.3.4"},
+        {"subjectKeyIdentifier", "hash"},
+        {"authorityKeyIdentifier", "keyid:always"},
+        {"subjectAltName", "DNS:example.org,IP:2001:db8::1,email:a@b.example,RID:1.2.3.4"}};
+    const std::string full = test::MakeDetailedCertDer(detailed);
+    seeds.Add("all_extensions.der", full);
+    for (std::size_t length = 0; length < full.size(); length += 7)
+        seeds.Add("prefix_" + std::to_string(length), std::string_view(full).substr(0, length));
+    test::DetailedCertSpec edwards;
+    edwards.key = test::TestKey::Ed25519;
+    edwards.version = 1;
+    edwards.serial = -1;
+    seeds.Add("ed25519_v1.der", test::MakeDetailedCertDer(edwards));
+    CertSpec refused;
+    refused.subject = {{"CN", V_ASN1_UTF8STRING, "\xC0\xAF", true}};
+    seeds.Add("refused_name.der", MakeCertDer(refused));
+    seeds.Add("empty", "");
+}
+
 } // namespace
 } // namespace brackenfold::fuzz
 
@@ -244,5 +273,6 @@ int main(int argc, char** argv) {
     brackenfold::fuzz::WriteReportSeeds(root);
     brackenfold::fuzz::WriteVersionSeeds(root);
     brackenfold::fuzz::WriteNssRowsSeeds(root);
+    brackenfold::fuzz::WriteCertificateDetailsSeeds(root);
     return 0;
 }

@@ -113,6 +113,24 @@ TEST_F(ReportWriters, HtmlHighlightsOnlyTextColour255AndAlternatesByDisplayPosit
                                         "firstrow 5"}));
 }
 
+// A report holds what the list shows: with a filter, the shown rows in their order, the
+// page numbering and shading them as it does a list of only those rows.
+TEST_F(ReportWriters, WriteOnlyTheRowsTheFilterShows) {
+    auto list = MakeList({{"CA Certificates", "a root", "i", "01/01/2020", "01/01/2030"},
+                          {"CA Certificates", "b", "i", "01/01/2020", "01/01/2030"},
+                          {"CA Certificates", "c root", "i", "01/01/2020", "01/01/2030"},
+                          {"CA Certificates", "d ROOT", "i", "01/01/2020", "01/01/2030"}});
+    list.Rows().ApplyOrder(std::array<int, 4>{3, 2, 1, 0});
+    list.SetFilter("root");
+    EXPECT_EQ(Write(FormatNamed("csv"), list),
+              "Cert Store Name,Cert Subject Name,Cert Issuer Name,Issue Date,Expiry Date\r\n"
+              "CA Certificates,\"d ROOT\",\"i\",01/01/2020,01/01/2030\r\n"
+              "CA Certificates,\"c root\",\"i\",01/01/2020,01/01/2030\r\n"
+              "CA Certificates,\"a root\",\"i\",01/01/2020,01/01/2030\r\n");
+    EXPECT_EQ(RowClasses(Write(FormatNamed("html"), list)),
+              (std::vector<std::string>{"firstrow 1", "secondrow 2", "firstrow 3"}));
+}
+
 TEST_F(ReportWriters, HtmlPageIsOneLineWhateverItHolds) {
     const std::string page = Write(FormatNamed("html"), MakeList(test::ThreeRows()));
     EXPECT_EQ(page.find_first_of("\r\n"), std::string::npos);

@@ -134,6 +134,65 @@ X509Ptr BuildCert(const CertSpec& recipe, std::vector<NameRewrite>& rewrites) {
     return cert;
 }
 
+EVP_PKEY* Generated(const KeyPtr& key) {
+    Check(key != nullptr, "key");
+    return key.get();
+}
+
+// Each made at its first use: an RSA key takes a while.
+EVP_PKEY* KeyOfType(TestKey type) {
+    switch (type) {
+    case TestKey::EcSecp256k1: {
+        static const KeyPtr key(EVP_EC_gen("secp256k1"));
+        return Generated(key);
+    }
+    case TestKey::Rsa2048: {
+        static const KeyPtr key(EVP_RSA_gen(2048));
+        return Generated(key);
+    }
+    case TestKey::Ed25519: {
+        static const KeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
+        return Generated(key);
+    }
+    case TestKey::EcP256:
+        break;
+    }
+    return SigningKey();
+}
+
+X509NamePtr BuildRdnName(const std::vector<NameSpec>& rdns) {
+    X509NamePtr name(X509_NAME_new());
+    for (const auto& rdn : rdns) {
+        for (std::size_t i = 0; i < rdn.size(); ++i) {
+            const NameAttribute& attribute = rdn[i];
+            Check(!attribute.raw, "raw attribute");
+            const ObjectPtr object(OBJ_txt2obj(attribute.type.c_str(), 0));
+            Check(object != nullptr, "attribute type");
+            const auto* data = reinterpret_cast<const unsigned char*>(attribute.bytes.data());
+            // set -1 adds the attribute to the RDN before it.
+            Check(X509_NAME_add_entry_by_OBJ(name.get(), object.get(), attribute.asn1Type, data,
+                                             static_cast<int>(attribute.bytes.size()), -1,
+                                             i == 0 ? 0 : -1) == 1,
+                  "name entry");
+        }
+    }
+    return name;
+}
+
+void AddConfiguredExtensions(const DetailedCertSpec& recipe, X509* cert) {
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+    for (const auto& [name, value] : recipe.extensions) {
+        X509_EXTENSION* extension =
+            X509V3_EXT_nconf(nullptr, &context, name.c_str(), value.c_str());
+        Check(extension != nullptr, "extension");
+        const int added = X509_add_ext(cert, extension, -1);
+        X509_EXTENSION_free(extension);
+        Check(added == 1, "add extension");
+    }
+}
+
 } // namespace
 
 CertSpec CertNamed(std::string commonName) {
@@ -158,6 +217,31 @@ std::string MakeCertDer(const CertSpec& recipe) {
         bytes.replace(at, rewrite.encoded.size(), rewrite.wanted);
         from = at + rewrite.wanted.size();
     }
+    return bytes;
+}
+
+std::string MakeDetailedCertDer(const DetailedCertSpec& recipe) {
+    Check(recipe.version == 3 || recipe.extensions.empty(), "extensions need version 3");
+    EVP_PKEY* key = KeyOfType(recipe.key);
+    X509Ptr cert(X509_new());
+    Check(X509_set_version(cert.get(), recipe.version - 1) == 1, "version");
+    Check(ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), recipe.serial) == 1, "serial");
+    Check(X509_set_subject_name(cert.get(), BuildRdnName(recipe.subject).get()) == 1, "subject");
+    Check(X509_set_issuer_name(cert.get(),
+                               BuildRdnName(recipe.issuer.value_or(recipe.subject)).get()) == 1,
+          "issuer");
+    Check(X509_set1_notBefore(cert.get(), BuildTime(recipe.notBefore).get()) == 1, "notBefore");
+    Check(X509_set1_notAfter(cert.get(), BuildTime(recipe.notAfter).get()) == 1, "notAfter");
+    Check(X509_set_pubkey(cert.get(), key) == 1, "key");
+    AddConfiguredExtensions(recipe, cert.get());
+    // EdDSA takes no separate digest.
+    const EVP_MD* digest = recipe.key == TestKey::Ed25519 ? nullptr : EVP_sha256();
+    Check(X509_sign(cert.get(), key, digest) > 0, "sign");
+    unsigned char* der = nullptr;
+    const int length = i2d_X509(cert.get(), &der);
+    Check(length > 0, "encode");
+    std::string bytes(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
+    OPENSSL_free(der);
     return bytes;
 }
 

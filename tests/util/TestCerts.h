@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brackenfold::test {
@@ -49,5 +50,26 @@ CertSpec CertNamed(std::string commonName);
 std::string MakeCertDer(const CertSpec& recipe);
 std::string MakeCertPem(const CertSpec& recipe);
 std::string PemFromDer(std::string_view der, std::string_view label = "CERTIFICATE");
+
+enum class TestKey { EcP256, EcSecp256k1, Rsa2048, Ed25519 };
+
+// A certificate with a key of its own (made once per test program), which also signs it.
+struct DetailedCertSpec {
+    // One NameSpec per RDN: several attributes make a multi-valued RDN. Raw attributes are
+    // not taken here (MakeCertDer takes them).
+    std::vector<NameSpec> subject{NameSpec{{"CN", V_ASN1_UTF8STRING, "Test Certificate"}}};
+    std::optional<std::vector<NameSpec>> issuer; // the subject when absent
+    TestKey key = TestKey::EcP256;
+    int version = 3; // 1 takes no extensions
+    long serial = 1;
+    CalendarTime notBefore{2020, 1, 15};
+    CalendarTime notAfter{2030, 1, 14};
+    // Each as a name and a value in OpenSSL's configuration syntax, in this order:
+    // {"subjectAltName", "DNS:example.org,IP:192.0.2.1"}, {"basicConstraints", "CA:TRUE"}.
+    // authorityKeyIdentifier takes the certificate's own subjectKeyIdentifier.
+    std::vector<std::pair<std::string, std::string>> extensions;
+};
+
+std::string MakeDetailedCertDer(const DetailedCertSpec& recipe);
 
 } // namespace brackenfold::test

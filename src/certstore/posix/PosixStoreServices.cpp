@@ -82,4 +82,11 @@ std::vector<std::string> PosixStoreServices::UnreadableSources() const {
     return m_sources ? m_sources->unreadable : std::vector<std::string>{};
 }
 
+std::optional<StoredCertificate>
+PosixStoreServices::ReadCertificate(const StoreCertificate& certificate) {
+    if (!m_readBack)
+        m_readBack.emplace(m_config.fileOps, m_config.nssBusyTimeout);
+    return m_readBack->Read(certificate);
+}
+
 } // namespace brackenfold

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "certstore/StoreServices.h"
+#include "certstore/posix/CertificateReadBack.h"
 #include "certstore/posix/PosixFileOps.h"
 #include "certstore/posix/SourceCertificates.h"
 #include "certstore/posix/StoreWalk.h"
@@ -49,6 +50,8 @@ public:
     explicit PosixStoreServices(PosixStoreConfig config);
     [[nodiscard]] std::unique_ptr<CertStore> OpenSystemStore(std::string_view systemName) override;
     [[nodiscard]] std::vector<std::string> UnreadableSources() const override;
+    [[nodiscard]] std::optional<StoredCertificate>
+    ReadCertificate(const StoreCertificate& certificate) override;
 
 private:
     [[nodiscard]] const SourceCertificates& Sources();
@@ -60,6 +63,8 @@ private:
     // Read at the first store opened: one read of each database and trust module serves
     // all seven stores.
     std::optional<SourceCertificates> m_sources;
+    // Made at the first certificate read back: a scan alone never keeps any DER.
+    std::optional<CertificateReadBack> m_readBack;
 };
 
 } // namespace brackenfold
