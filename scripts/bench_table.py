@@ -105,6 +105,8 @@ def main():
         table.ratio("2 window", f"Scan to last row shown, header clicked at a twentieth, {int(count):,} (ms)", get(key + "window_sorted_fill_ms"), get(key + "core_scan_ms"), 1.2)
         table.absolute("2 window", f"longest wait between timer ticks, header clicked at a twentieth, {int(count):,}", get(key + "window_sorted_max_tick_gap_ms"), 100, "ms")
         table.absolute("3 sort", f"redraw after a sort by subject, {int(count):,}", get(key + "window_sort_redraw_ms"), 100, "ms")
+        table.absolute("9 filter", f"slowest key typed into the search field, {int(count):,}", get(key + "window_search_key_ms"), 100, "ms")
+        table.absolute("9 filter", f"longest wait between timer ticks while typing, {int(count):,}", get(key + "window_typing_max_tick_gap_ms"), 100, "ms")
 
     table.ratio("3 sort", "sort by subject, 100,000 rows (ms)", bench.get("BM_ListSortBySubject"), bench.get("BM_StableSortStringsNoCase"), 1.5)
     table.ratio("3 sort", "sort by subject after another sort (ms)", bench.get("BM_ListResortBySubject"), bench.get("BM_StableSortStringsNoCase"), 1.5)
