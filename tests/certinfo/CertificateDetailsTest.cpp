@@ -39,7 +39,7 @@ std::string Fingerprint(const std::string& der, const EVP_MD* md) {
 
 struct DetailsCase {
     const char* label;
-    DetailedCertSpec spec;
+    DetailedCertSpec recipe;
     CertificateDetails expected; // the fingerprints are those of the certificate made
 };
 
@@ -59,7 +59,7 @@ template <typename Change> DetailsCase Case(const char* label, Change change) {
     want.publicKey = "EC P-256 (prime256v1)";
     want.signatureAlgorithm = "ecdsa-with-SHA256";
     want.fullyDecoded = true;
-    change(c.spec, want);
+    change(c.recipe, want);
     return c;
 }
 
@@ -67,7 +67,7 @@ class Details : public ::testing::TestWithParam<DetailsCase> {};
 
 TEST_P(Details, TellWhatTheCertificateHolds) {
     const DetailsCase& c = GetParam();
-    const std::string der = test::MakeDetailedCertDer(c.spec);
+    const std::string der = test::MakeDetailedCertDer(c.recipe);
     const auto details = Read(der);
     ASSERT_TRUE(details);
     const CertificateDetails& want = c.expected;
@@ -92,10 +92,10 @@ TEST_P(Details, TellWhatTheCertificateHolds) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, Details, ::testing::Values(
-    Case("rsa_ca_with_key_ids", [](DetailedCertSpec& spec, CertificateDetails& want) {
-        spec.key = TestKey::Rsa2048;
-        spec.serial = 0x0123456789;
-        spec.extensions = {{"basicConstraints", "critical,CA:TRUE,pathlen:2"},
+    Case("rsa_ca_with_key_ids", [](DetailedCertSpec& recipe, CertificateDetails& want) {
+        recipe.key = TestKey::Rsa2048;
+        recipe.serial = 0x0123456789;
+        recipe.extensions = {{"basicConstraints", "critical,CA:TRUE,pathlen:2"},
                            {"keyUsage", "critical,keyCertSign,cRLSign,digitalSignature"},
                            {"subjectKeyIdentifier", "0a:1b:2c:3d"},
                            {"authorityKeyIdentifier", "keyid:always"}};
@@ -106,28 +106,28 @@ INSTANTIATE_TEST_SUITE_P(Table, Details, ::testing::Values(
         want.keyUsage = {"Digital Signature", "Certificate Sign", "CRL Sign"};
         want.subjectKeyId = want.authorityKeyId = "0A:1B:2C:3D";
     }),
-    Case("v1_zero_serial_dates_outside_1970_to_2038", [](DetailedCertSpec& spec, CertificateDetails& want) {
-        spec.version = 1;
-        spec.serial = 0;
-        spec.notBefore = {1960, 6, 30, 12, 34, 56};
-        spec.notAfter = {2100, 2, 28, 23, 59, 59, true};
+    Case("v1_zero_serial_dates_outside_1970_to_2038", [](DetailedCertSpec& recipe, CertificateDetails& want) {
+        recipe.version = 1;
+        recipe.serial = 0;
+        recipe.notBefore = {1960, 6, 30, 12, 34, 56};
+        recipe.notAfter = {2100, 2, 28, 23, 59, 59, true};
         want.version = 1;
         want.serialHex = "00";
         want.notBefore = FileTimeFromCivil(1960, 6, 30, 12, 34, 56);
         want.notAfter = FileTimeFromCivil(2100, 2, 28, 23, 59, 59);
     }),
-    Case("ed25519_negative_serial_ca_without_limit", [](DetailedCertSpec& spec, CertificateDetails& want) {
-        spec.key = TestKey::Ed25519;
-        spec.serial = -0x1234;
-        spec.extensions = {{"basicConstraints", "CA:TRUE"}};
+    Case("ed25519_negative_serial_ca_without_limit", [](DetailedCertSpec& recipe, CertificateDetails& want) {
+        recipe.key = TestKey::Ed25519;
+        recipe.serial = -0x1234;
+        recipe.extensions = {{"basicConstraints", "CA:TRUE"}};
         want.publicKey = "Ed25519";
         want.signatureAlgorithm = "ED25519";
         want.serialHex = "-1234";
         want.basicConstraints = "CA";
     }),
-    Case("curve_without_nist_name_leaf_usages", [](DetailedCertSpec& spec, CertificateDetails& want) {
-        spec.key = TestKey::EcSecp256k1;
-        spec.extensions = {{"basicConstraints", "CA:FALSE"},
+    Case("curve_without_nist_name_leaf_usages", [](DetailedCertSpec& recipe, CertificateDetails& want) {
+        recipe.key = TestKey::EcSecp256k1;
+        recipe.extensions = {{"basicConstraints", "CA:FALSE"},
                            {"keyUsage", "nonRepudiation,keyEncipherment,dataEncipherment,keyAgreement,encipherOnly,decipherOnly"},
                            {"extendedKeyUsage", "serverAuth,clientAuth,1.2.3.4.5"}};
         want.publicKey = "EC secp256k1";
@@ -135,20 +135,20 @@ INSTANTIATE_TEST_SUITE_P(Table, Details, ::testing::Values(
         want.keyUsage = {"Non Repudiation", "Key Encipherment", "Data Encipherment", "Key Agreement", "Encipher Only", "Decipher Only"};
         want.extendedKeyUsage = {"TLS Web Server Authentication", "TLS Web Client Authentication", "1.2.3.4.5"};
     }),
-    Case("alt_names_of_every_kind", [](DetailedCertSpec& spec, CertificateDetails& want) {
-        spec.extensions = {{"subjectAltName",
+    Case("alt_names_of_every_kind", [](DetailedCertSpec& recipe, CertificateDetails& want) {
+        recipe.extensions = {{"subjectAltName",
             "DNS:example.org,IP:192.0.2.1,IP:2001:db8::1,email:a@b.example,URI:https://example.org/a?b=c,"
             "RID:1.2.3.4,otherName:1.3.6.1.4.1.311.20.2.3;UTF8:upn@example.org,DNS:evil\x1B.example"}};
         want.subjectAltNames = {"DNS: example.org", "IP: 192.0.2.1", "IP: 2001:db8::1", "email: a@b.example",
                                 "URI: https://example.org/a?b=c", "RID: 1.2.3.4", "other: 1.3.6.1.4.1.311.20.2.3",
                                 "DNS: evil" + kReplacement + ".example"};
     }),
-    Case("odd_names", [](DetailedCertSpec& spec, CertificateDetails& want) {
-        spec.subject = {{{"C", V_ASN1_PRINTABLESTRING, "DE"}},
+    Case("odd_names", [](DetailedCertSpec& recipe, CertificateDetails& want) {
+        recipe.subject = {{{"C", V_ASN1_PRINTABLESTRING, "DE"}},
                         {{"O", kUtf8, "A, \"B\" + C; <D>\\"}},
                         {{"OU", kUtf8, "Unit"}, {"CN", kUtf8, "Many"}},
                         {{"CN", kUtf8, " #M\xC3\xBCnchen\x07\xE2\x80\xAEgpj.exe\xC2\x85 "}}};
-        spec.issuer = std::vector<NameSpec>{{{"O", V_ASN1_BMPSTRING, "\0M\0\xFC"s}}};
+        recipe.issuer = std::vector<NameSpec>{{{"O", V_ASN1_BMPSTRING, "\0M\0\xFC"s}}};
         want.subjectDN = "CN=\\ #M\xC3\xBCnchen\\07" + kReplacement + "gpj.exe" + kReplacement +
                          "\\ ,OU=Unit+CN=Many,O=A\\, \\\"B\\\" \\+ C\\; \\<D\\>\\\\,C=DE";
         want.issuerDN = "O=M\xC3\xBC";
@@ -159,16 +159,16 @@ INSTANTIATE_TEST_SUITE_P(Table, Details, ::testing::Values(
 // certificate; the list still shows it, so the details still tell its names and dates,
 // written as OpenSSL writes them.
 TEST(CertificateDetails, WalkReadsWhatOpenSslRefuses) {
-    DetailedCertSpec spec;
-    spec.subject = {{{"CN", kUtf8, "bad*name"}}};
-    spec.issuer = std::vector<NameSpec>{{{"C", V_ASN1_PRINTABLESTRING, "DE"}},
-                                        {{"O", kUtf8, "A, B"}},
-                                        {{"OU", kUtf8, "Unit"}, {"CN", kUtf8, "Many"}},
-                                        {{"1.2.3.4", kUtf8, "x"}},
-                                        {{"CN", kUtf8, " #Issuing CA "}},
-                                        {{"O", V_ASN1_BMPSTRING, "\0M\0\xFC"s}}};
-    spec.notAfter = {2051, 3, 4, 5, 6, 7, true};
-    const std::string accepted = test::MakeDetailedCertDer(spec);
+    DetailedCertSpec recipe;
+    recipe.subject = {{{"CN", kUtf8, "bad*name"}}};
+    recipe.issuer = std::vector<NameSpec>{{{"C", V_ASN1_PRINTABLESTRING, "DE"}},
+                                          {{"O", kUtf8, "A, B"}},
+                                          {{"OU", kUtf8, "Unit"}, {"CN", kUtf8, "Many"}},
+                                          {{"1.2.3.4", kUtf8, "x"}},
+                                          {{"CN", kUtf8, " #Issuing CA "}},
+                                          {{"O", V_ASN1_BMPSTRING, "\0M\0\xFC"s}}};
+    recipe.notAfter = {2051, 3, 4, 5, 6, 7, true};
+    const std::string accepted = test::MakeDetailedCertDer(recipe);
     std::string refused = accepted;
     refused[refused.find("bad*name") + 3] = '\xC0';
 

@@ -124,10 +124,10 @@ protected:
 };
 
 TEST_F(ListJson, WritesOneObjectPerCertificateWithEveryKeyInOrder) {
-    test::CertSpec spec = test::CertNamed("Read Back");
-    spec.issuer = test::NameSpec{{"CN", V_ASN1_UTF8STRING, "Issuing CA"}};
-    spec.serial = 0x1234AB;
-    const std::string der = test::MakeCertDer(spec);
+    test::CertSpec recipe = test::CertNamed("Read Back");
+    recipe.issuer = test::NameSpec{{"CN", V_ASN1_UTF8STRING, "Issuing CA"}};
+    recipe.serial = 0x1234AB;
+    const std::string der = test::MakeCertDer(recipe);
     StoreCertificate readable = test::MakeFakeCertificate(
         "Tab\there", "Issuing CA", FileTimeFromCivil(2020, 1, 15, 0, 0, 0),
         FileTimeFromCivil(2024, 6, 11, 0, 0, 0), 1);
