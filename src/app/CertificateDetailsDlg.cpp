@@ -18,18 +18,6 @@ constexpr int kCopyButton = wxID_COPY;
 constexpr int kExportButton = wxID_SAVEAS;
 constexpr int kMargin = 8;
 
-// A file name for the subject: the characters a file system refuses become '_'.
-std::string FileNameOf(const wxString& subject) {
-    std::string name = subject.utf8_string();
-    for (char& c : name) {
-        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20)
-            c = '_';
-    }
-    if (name.empty() || name == "." || name == "..")
-        name = "certificate";
-    return name;
-}
-
 } // namespace
 
 CCertificateDetailsDlg::CCertificateDetailsDlg(wxWindow* parent, const wxString& subject,
@@ -90,7 +78,7 @@ void CCertificateDetailsDlg::OnBnClickedButtonCopy() {
 }
 
 void CCertificateDetailsDlg::OnBnClickedButtonExport() {
-    const auto choice = ChooseExportFile(this, FileNameOf(m_subject));
+    const auto choice = ChooseExportFile(this, ExportFileName(m_subject.utf8_string()));
     if (!choice)
         return;
     const int error = ExportCertificate(SystemFileOps(), choice->path, m_der, choice->type);

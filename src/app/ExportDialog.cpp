@@ -23,9 +23,8 @@ void SetExportFileChooser(ExportFileChooser chooser) {
 std::optional<ExportFileChoice> ChooseExportFile(wxWindow* owner, const std::string& name) {
     if (Chooser())
         return Chooser()(owner, name);
-    wxFileDialog dialog(owner, "Export Certificate", wxEmptyString,
-                        wxString::FromUTF8(name + ".pem"), kExportTypes,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(owner, "Export Certificate", wxEmptyString, wxString::FromUTF8(name),
+                        kExportTypes, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
     const bool der = dialog.GetFilterIndex() == 1;

@@ -16,7 +16,8 @@ struct ExportFileChoice {
 };
 
 // The save dialog of the details window's Export command: PEM or DER by the chosen type,
-// and the toolkit asks before a file is replaced. Tests replace it.
+// and the toolkit asks before a file is replaced; name is the file name it proposes. Tests
+// replace it.
 using ExportFileChooser =
     std::function<std::optional<ExportFileChoice>(wxWindow* owner, const std::string& name)>;
 void SetExportFileChooser(ExportFileChooser chooser);

@@ -1,11 +1,16 @@
 #include "certinfo/CertificateExport.h"
 
+#include "certstore/posix/CertFileDeletion.h"
 #include "certstore/posix/NssCopiesDeletion.h"
 #include "report/AtomicFile.h"
 
 #include <string_view>
 
 namespace brackenfold {
+
+std::string ExportFileName(const std::string& subject) {
+    return CutCertificateFileName(subject);
+}
 
 std::string CertificatePem(std::span<const std::uint8_t> der) {
     return PemCertificate(der);

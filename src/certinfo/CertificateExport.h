@@ -10,6 +10,10 @@ class FileOps;
 
 enum class CertificateFileType { Pem, Der };
 
+// The name an export proposes: the subject made into one safe file name, with ".pem", as
+// the Trash names a deleted certificate.
+[[nodiscard]] std::string ExportFileName(const std::string& subject);
+
 // The PEM text of a certificate, as the clipboard and a .pem file hold it.
 [[nodiscard]] std::string CertificatePem(std::span<const std::uint8_t> der);
 

@@ -40,12 +40,12 @@ protected:
             boxes.push_back(text.utf8_string());
             return wxOK;
         });
-        test::DetailedCertSpec spec;
-        spec.subject = {{{"O", V_ASN1_UTF8STRING, "Brackenfold Tests"}},
-                        {{"CN", V_ASN1_UTF8STRING, "Details Example"}}};
-        spec.serial = 0x1234;
-        spec.extensions = {{"subjectAltName", "DNS:details.example,IP:192.0.2.7"}};
-        der = test::MakeDetailedCertDer(spec);
+        test::DetailedCertSpec recipe;
+        recipe.subject = {{{"O", V_ASN1_UTF8STRING, "Brackenfold Tests"}},
+                          {{"CN", V_ASN1_UTF8STRING, "Details Example"}}};
+        recipe.serial = 0x1234;
+        recipe.extensions = {{"subjectAltName", "DNS:details.example,IP:192.0.2.7"}};
+        der = test::MakeDetailedCertDer(recipe);
         test::WriteFile(home / "stores" / "MY" / "details.pem", test::PemFromDer(der));
         PosixStoreConfig config;
         config.storesRoot = home / "stores";
@@ -137,7 +137,7 @@ TEST_F(DetailsWindowTest, AltEnterOpensItAndExportWritesDer) {
     dialog->List().SetFocus();
     const auto target = home / "exported.cer";
     SetExportFileChooser([&](wxWindow*, const std::string& name) {
-        EXPECT_EQ(name, "Details Example");
+        EXPECT_EQ(name, "Details Example.pem");
         return ExportFileChoice{target.string(), CertificateFileType::Der};
     });
     WhenDetailsOpen([&](CCertificateDetailsDlg& details) { details.OnBnClickedButtonExport(); },
