@@ -23,7 +23,7 @@ fs::path InstalledModulePath() {
 
 // Loaded once and never unloaded: transports made by the module keep pointing into it.
 NewCurlTransportFunction LoadModuleEntry() {
-    for (const fs::path& path : {InstalledModulePath(), fs::path(BRACKENFOLD_CURL_MODULE_BUILT)}) {
+    for (const fs::path& path : {InstalledModulePath(), BuildTreeCurlModule()}) {
         if (path.empty())
             continue;
         if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))

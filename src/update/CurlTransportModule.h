@@ -3,6 +3,7 @@
 #include "update/CurlTransportLimits.h"
 #include "update/HttpTransport.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace brackenfold {
@@ -17,7 +18,14 @@ using NewCurlTransportFunction = HttpTransport* (*)(const CurlTransportLimits&);
 
 // A new libcurl transport, or nullptr when the module cannot be loaded (then there is no
 // update check). The module is looked for in the library folder beside the program, where
-// it is installed, and then where the build put it.
+// it is installed (and where the build puts it for the program), then at
+// BuildTreeCurlModule().
 [[nodiscard]] std::unique_ptr<HttpTransport> NewCurlTransport(const CurlTransportLimits& limits);
+
+// Where this build put the module, for the test and benchmark programs, which stay in the
+// build tree; empty in the program that is installed, which must never load code from the
+// folder it was built in. Each program links one definition of it
+// (brackenfold_curl_place_installed or brackenfold_curl_place_build_tree).
+[[nodiscard]] std::filesystem::path BuildTreeCurlModule();
 
 } // namespace brackenfold
