@@ -10,5 +10,9 @@ set(BRACKENFOLD_VERSION_HOST "versions.brackenfold.example"
 set(BRACKENFOLD_MAKER_EMAIL "support@brackenfold.example"
     CACHE STRING "Maker's e-mail address (About dialog)")
 
+# The program's identity on the desktop: the name of its menu entry, icon and metadata,
+# and the window's application id (its WM class), which lets the launcher group its window.
+set(BRACKENFOLD_APP_ID "org.brackenfold.Brackenfold")
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in
     ${CMAKE_BINARY_DIR}/generated/brackenfold/BuildSettings.h @ONLY)

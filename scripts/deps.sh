@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    libwxgtk3.2-dev libfontconfig-dev libssl-dev libcurl4-openssl-dev adwaita-icon-theme
+    libwxgtk3.2-dev libglib2.0-dev libfontconfig-dev libssl-dev libcurl4-openssl-dev adwaita-icon-theme
     libsqlite3-dev libnss3-dev libnss3-tools libp11-kit-dev p11-kit-modules sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     xvfb xauth xdg-utils python3 libxml2-utils libxml2-dev chromium

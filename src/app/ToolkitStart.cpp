@@ -1,11 +1,13 @@
 #include "app/ToolkitStart.h"
 
+#include "brackenfold/BuildSettings.h"
 #include "common/ChildEnvironment.h"
 
 #include <wx/defs.h>
 
 #if defined(__WXGTK__)
 #include <fontconfig/fontconfig.h>
+#include <glib.h>
 #endif
 
 namespace brackenfold {
@@ -13,6 +15,7 @@ namespace brackenfold {
 void PrepareToolkitStart() {
 #if defined(__WXGTK__)
     SetOwnEnvironmentVariable("GDK_GL", "disable");
+    g_set_prgname(settings::kAppId);
 #endif
 }
 
