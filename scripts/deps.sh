@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     xvfb xauth xdg-utils python3 libxml2-utils libxml2-dev chromium
     clang-14 libclang-rt-14-dev
+    dpkg-dev desktop-file-utils appstream lintian x11-utils openssl
 )
 if [[ "${BRACKENFOLD_EXTRA_PACKAGES:-}" != "" ]]; then
     read -r -a extra <<<"$BRACKENFOLD_EXTRA_PACKAGES"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test (the window tests in a virtual X
-# server), runs each benchmark once on a small corpus to show that it still works, then the
-# sanitizer builds and the short fuzz runs (scripts/sanitize.sh). This is what CI runs.
-#   --quick   stops after the benchmarks: no sanitizer builds, no fuzzing
+# server), runs each benchmark once on a small corpus to show that it still works, builds
+# the Debian package and checks it unpacked (scripts/package.sh, scripts/check-package.sh),
+# then the sanitizer builds and the short fuzz runs (scripts/sanitize.sh). This is what CI
+# runs.
+#   --quick   stops after the package check: no sanitizer builds, no fuzzing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sanitize=1
@@ -27,6 +29,9 @@ scripts/build.sh -DBRACKENFOLD_BUILD_BENCH=ON
 )
 scripts/bench.sh --smoke
 echo "== build, tests and benchmarks: $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
+packaging=$SECONDS
+scripts/check-package.sh "$(scripts/package.sh)"
+echo "== package: $(((SECONDS - packaging) / 60)) min $(((SECONDS - packaging) % 60)) s"
 if [[ $sanitize == 1 ]]; then
     scripts/sanitize.sh
 fi
