@@ -97,7 +97,7 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml"
 
 # The window's WM class: the instance is the menu entry's name, the class its
 # StartupWMClass, so that the launcher groups the window under the entry.
-export program work
+export program
 wm_class=$(timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
     "$program" &
     for _ in $(seq 200); do

@@ -10,10 +10,6 @@ umask 022
 scripts/deps.sh
 
 build_dir=${PACKAGE_BUILD_DIR:-build-package}
-version=$(sed -n 's/^project(Brackenfold VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-arch=$(dpkg --print-architecture)
-deb=$build_dir/brackenfold_${version}_${arch}.deb
-setting() { sed -n "s/^set($1 \"\\([^\"]*\\)\".*/\\1/p" cmake/Settings.cmake; }
 
 # Debian's hardening (all of it, immediate binding included) and reproducibility flags,
 # given as settings: CMake reads the environment's flags only when a build folder is new.
@@ -25,6 +21,12 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREF
     -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
     -DBRACKENFOLD_BUILD_TESTS=OFF -DBRACKENFOLD_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)" >/dev/null
+
+# The version and addresses are the ones this build was configured with.
+setting() { sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"; }
+version=$(setting CMAKE_PROJECT_VERSION)
+arch=$(dpkg --print-architecture)
+deb=$build_dir/brackenfold_${version}_${arch}.deb
 
 stage=$(realpath -m "$build_dir/stage")
 rm -rf "$stage"
