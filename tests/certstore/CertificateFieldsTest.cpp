@@ -1,4 +1,4 @@
-#include "certstore/posix/CertificateFields.h"
+#include "certstore/der/CertificateFields.h"
 
 #include "util/TestCerts.h"
 

@@ -1,6 +1,6 @@
 #include "util/TestCerts.h"
 
-#include "certstore/posix/OpenSslHandles.h"
+#include "certstore/der/OpenSslHandles.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

@@ -1,8 +1,8 @@
 #include "certstore/posix/CertFileDeletion.h"
 
+#include "certstore/der/Sha256Hasher.h"
 #include "certstore/posix/AtomicRewrite.h"
 #include "certstore/posix/CertFileReader.h"
-#include "certstore/posix/Sha256Hasher.h"
 #include "certstore/posix/StoreFiles.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "certstore/posix/NssCopiesDeletion.h"
 
+#include "certstore/der/Sha256Hasher.h"
 #include "certstore/posix/CertFileDeletion.h"
 #include "certstore/posix/NssDatabase.h"
 #include "certstore/posix/NssDeletion.h"
-#include "certstore/posix/Sha256Hasher.h"
 
 #include <openssl/evp.h>
 
