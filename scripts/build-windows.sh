@@ -6,6 +6,7 @@
 # (default /var/cache/brackenfold), keyed by the source's version and the build options,
 # so a second run on the same machine reuses it.
 set -euo pipefail
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 started=$SECONDS
 lap() { echo "== $1: $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s so far"; }
@@ -31,24 +32,12 @@ wx_options=(
 )
 
 # OpenSSL's libcrypto, which decodes certificates and computes their fingerprints on
-# Windows as on Linux; no programs, engines or loadable modules.
+# Windows as on Linux; only the libraries (no programs), no engines or loadable modules.
 openssl_options=(
-    mingw64 no-shared no-tests no-apps no-engine no-module no-dso no-docs
+    mingw64 no-shared no-tests no-engine no-module no-dso
     CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar
     RANLIB=x86_64-w64-mingw32-ranlib RC=x86_64-w64-mingw32-windres
 )
-
-# Where a library built from Debian's source package $1 with options $2... is cached: its
-# name, the source's version and a digest of the options and the toolchain.
-cached_prefix() {
-    local package=$1 version key
-    shift
-    version=$(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -V |
-        tail -n 1)
-    [[ -n $version ]] || version=unknown
-    key=$(printf '%s\n' "$@" "$(cat "$toolchain")" | sha256sum | cut -c1-12)
-    echo "$cache/$package-mingw64-$version-$key"
-}
 
 # apt-get source needs deb-src entries: added for the Debian suites already configured.
 enable_debian_sources() {
@@ -64,51 +53,71 @@ enable_debian_sources() {
     apt-get update -qq
 }
 
-# Unpacks Debian's source package $1 into a new folder under the cache; prints the folder.
+# The source versions Debian offers for package $1, newest first.
+source_versions() { apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -Vr; }
+
+# Unpacks version $2 of Debian's source package $1 into a new folder under the cache and
+# prints the folder; fails when the source cannot be fetched.
 fetch_source() {
-    local work
+    local work source
     work=$(mktemp -d -p "$cache")
-    (cd "$work" && apt-get source -qq "$1" >/dev/null 2>&1)
-    find "$work" -mindepth 1 -maxdepth 1 -type d -name "$1-*"
+    (cd "$work" && apt-get source -qq "$1=$2" >/dev/null 2>&1) || true
+    source=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$1-*")
+    if [[ -z $source ]]; then
+        rm -rf "$work"
+        return 1
+    fi
+    echo "$source"
 }
 
 build_wxmsw() {
-    local prefix=$1 source
-    source=$(fetch_source wxwidgets3.2)
+    local source=$1 prefix=$2
     cmake -S "$source" -B "$source/../build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix.partial" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
         "${wx_options[@]}" >/dev/null
     cmake --build "$source/../build" --parallel "$(nproc)"
     cmake --install "$source/../build" >/dev/null
-    mv "$prefix.partial" "$prefix"
-    rm -rf "$(dirname "$source")"
 }
 
 build_openssl() {
-    local prefix=$1 source
-    source=$(fetch_source openssl)
-    (
-        cd "$source"
-        ./Configure "${openssl_options[@]}" --prefix="$prefix.partial" --libdir=lib >/dev/null
-        make -j "$(nproc)" build_libs >/dev/null
-        make install_dev >/dev/null
-    )
-    mv "$prefix.partial" "$prefix"
-    rm -rf "$(dirname "$source")"
+    local source=$1 prefix=$2
+    cd "$source"
+    ./Configure "${openssl_options[@]}" --prefix="$prefix" --libdir=lib >/dev/null
+    make -j "$(nproc)" build_libs >/dev/null
+    make install_dev >/dev/null
 }
 
-# Builds what is not cached yet: $1 the name, $2 the builder, $3 the prefix.
+# Prints where package $1, built by $2 with the options $3..., is installed: a cached build
+# of any version Debian offers, else a new build of the newest version whose source can be
+# fetched (a mirror may not have the newest yet).
 ensure_built() {
-    if [[ ! -d $3 ]]; then
-        echo "== building $1 into $3 (once per source version and options)"
-        enable_debian_sources
-        rm -rf "$3.partial"
-        "$2" "$3"
-    fi
-    lap "$1"
+    local package=$1 builder=$2 key version prefix source
+    shift 2
+    key=$(printf '%s\n' "$@" "$(cat "$toolchain")" | sha256sum | cut -c1-12)
+    enable_debian_sources
+    for version in $(source_versions "$package"); do
+        prefix=$cache/$package-mingw64-$version-$key
+        if [[ -d $prefix ]]; then
+            echo "$prefix"
+            return 0
+        fi
+    done
+    for version in $(source_versions "$package"); do
+        source=$(fetch_source "$package" "$version") || continue
+        prefix=$cache/$package-mingw64-$version-$key
+        echo "== building $package $version into $prefix (once per version and options)" >&2
+        rm -rf "$prefix.partial"
+        ("$builder" "$source" "$prefix.partial") >&2
+        mv "$prefix.partial" "$prefix"
+        rm -rf "$(dirname "$source")"
+        echo "$prefix"
+        return 0
+    done
+    echo "build-windows: no source of $package could be fetched" >&2
+    return 1
 }
 
-wxmsw=$(cached_prefix wxwidgets3.2 "${wx_options[@]}")
-ensure_built wxMSW build_wxmsw "$wxmsw"
-openssl=$(cached_prefix openssl "${openssl_options[@]}")
-ensure_built OpenSSL build_openssl "$openssl"
+wxmsw=$(ensure_built wxwidgets3.2 build_wxmsw "${wx_options[@]}")
+lap "wxMSW"
+openssl=$(ensure_built openssl build_openssl "${openssl_options[@]}")
+lap "OpenSSL"

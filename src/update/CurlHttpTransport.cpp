@@ -19,7 +19,7 @@ void InitCurlOnce() {
 
 } // namespace
 
-CurlHttpTransport::CurlHttpTransport(CurlTransportLimits limits) : m_limits(limits) {
+CurlHttpTransport::CurlHttpTransport(HttpTransportLimits limits) : m_limits(limits) {
     InitCurlOnce();
 }
 

@@ -50,7 +50,7 @@ std::string ReasonFor(DWORD error) {
 
 } // namespace
 
-WinHttpTransport::WinHttpTransport(CurlTransportLimits limits)
+WinHttpTransport::WinHttpTransport(HttpTransportLimits limits)
     : m_limits(limits), m_watcher([this](std::stop_token stop) { Watch(stop); }) {}
 
 WinHttpTransport::~WinHttpTransport() {
@@ -148,9 +148,9 @@ HttpHandle WinHttpTransport::OpenRequest(HttpHandle connection, std::string_view
     // A GET without a body is all the version check needs.
     if (!owner || verb != kOnlyVerb || !IsPlainPath(objectPath))
         return HttpHandle::None;
-    HINTERNET request = WinHttpOpenRequest(
-        owner, L"GET", Utf8ToWide(objectPath).c_str(), nullptr, WINHTTP_NO_REFERER,
-        WINHTTP_DEFAULT_ACCEPT_TYPES, refresh ? WINHTTP_FLAG_REFRESH : 0);
+    HINTERNET request = WinHttpOpenRequest(owner, L"GET", Utf8ToWide(objectPath).c_str(), nullptr,
+                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                           refresh ? WINHTTP_FLAG_REFRESH : 0);
     if (!request)
         return HttpHandle::None;
     const std::atomic<bool>* cancel = nullptr;
@@ -171,8 +171,8 @@ bool WinHttpTransport::SendRequest(HttpHandle request) {
     HINTERNET internet = Internet(request, Kind::Request);
     if (!internet)
         return Failed(request);
-    return WinHttpSendRequest(internet, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                              WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+    return WinHttpSendRequest(internet, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
+                              0, 0, 0) ||
            Failed(request);
 }
 

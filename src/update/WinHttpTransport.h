@@ -1,7 +1,7 @@
 #pragma once
 
-#include "update/CurlTransportLimits.h"
 #include "update/HttpTransport.h"
+#include "update/HttpTransportLimits.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -20,7 +20,7 @@ namespace brackenfold {
 // besides that watcher.
 class WinHttpTransport final : public HttpTransport {
 public:
-    explicit WinHttpTransport(CurlTransportLimits limits = {});
+    explicit WinHttpTransport(HttpTransportLimits limits = {});
     ~WinHttpTransport() override;
     WinHttpTransport(const WinHttpTransport&) = delete;
     WinHttpTransport& operator=(const WinHttpTransport&) = delete;
@@ -42,7 +42,8 @@ private:
         Kind kind;
         void* internet; // the HINTERNET; null once the watcher has closed it
         const std::atomic<bool>* cancel;
-        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+        std::chrono::steady_clock::time_point deadline =
+            std::chrono::steady_clock::time_point::max();
         unsigned long failure = 0; // the error of the last failed call
     };
 
@@ -54,7 +55,7 @@ private:
     bool Failed(HttpHandle request);
     void Watch(std::stop_token stop);
 
-    CurlTransportLimits m_limits;
+    HttpTransportLimits m_limits;
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
     std::uintptr_t m_lastHandle = 0;

@@ -36,7 +36,7 @@ struct Download {
     Clock::duration took{};
 };
 
-Download Fetch(std::uint16_t port, CurlTransportLimits limits = {},
+Download Fetch(std::uint16_t port, HttpTransportLimits limits = {},
                const std::atomic<bool>* cancel = nullptr) {
     const std::atomic<bool> neverCancelled{false};
     CurlHttpTransport transport(limits);

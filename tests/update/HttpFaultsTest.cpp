@@ -87,7 +87,7 @@ struct HttpFault {
     const char* name;
     std::string body;
     Serve serve;
-    CurlTransportLimits limits;
+    HttpTransportLimits limits;
     milliseconds limit{0}; // what ends the case when the server does not; 0: the server does
     std::uint32_t minCount = kUntouched; // the stored bytes are the first ones of body
     std::uint32_t maxCount = kUntouched;
@@ -99,8 +99,8 @@ void PrintTo(const HttpFault& c, std::ostream* out) {
     *out << c.name;
 }
 
-const CurlTransportLimits kShortIdle{.connectTimeout = 5s, .idleTimeout = 500ms};
-const CurlTransportLimits kShortTotal{
+const HttpTransportLimits kShortIdle{.connectTimeout = 5s, .idleTimeout = 500ms};
+const HttpTransportLimits kShortTotal{
     .connectTimeout = 5s, .idleTimeout = 30s, .totalTimeout = 2500ms};
 
 Serve Respond() {
