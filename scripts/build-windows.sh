@@ -121,3 +121,11 @@ wxmsw=$(ensure_built wxwidgets3.2 build_wxmsw "${wx_options[@]}")
 lap "wxMSW"
 openssl=$(ensure_built openssl build_openssl "${openssl_options[@]}")
 lap "OpenSSL"
+
+build_dir=${WINDOWS_BUILD_DIR:-build-windows}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBRACKENFOLD_WINDOWS_PREFIXES="$wxmsw;$openssl" \
+    -DOPENSSL_ROOT_DIR="$openssl" -DOPENSSL_USE_STATIC_LIBS=ON \
+    -DwxWidgets_DIR="$wxmsw/lib/cmake/wxWidgets" -DBRACKENFOLD_BUILD_BENCH=OFF "$@" >/dev/null
+cmake --build "$build_dir" --parallel "$(nproc)"
+lap "Brackenfold for Windows"
