@@ -3,7 +3,9 @@
 #include "common/WideText.h"
 #include "update/RequestTarget.h"
 
+// windows.h first: the headers below build on its types.
 #include <windows.h>
+
 #include <winhttp.h>
 
 #include <algorithm>

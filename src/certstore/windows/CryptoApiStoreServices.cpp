@@ -5,8 +5,10 @@
 #include "certstore/windows/DeletedCertificateArchive.h"
 #include "common/WideText.h"
 
-#include <wincrypt.h>
+// windows.h first: the headers below build on its types.
 #include <windows.h>
+
+#include <wincrypt.h>
 
 #include <vector>
 

@@ -4,9 +4,11 @@
 #include "certstore/der/PemText.h"
 #include "common/WideText.h"
 
+// windows.h first: the headers below build on its types.
+#include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <random>
