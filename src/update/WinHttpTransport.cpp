@@ -118,13 +118,15 @@ HttpHandle WinHttpTransport::OpenSession(std::string_view userAgent,
         return HttpHandle::None;
     const int connect = Milliseconds(m_limits.connectTimeout);
     const int idle = Milliseconds(m_limits.idleTimeout);
-    DWORD redirects = kMaxRedirects;
-    if (!WinHttpSetTimeouts(session, connect, connect, idle, idle) ||
-        !WinHttpSetOption(session, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
-                          sizeof(redirects))) {
+    if (!WinHttpSetTimeouts(session, connect, connect, idle, idle)) {
         WinHttpCloseHandle(session);
         return HttpHandle::None;
     }
+    // Ten is WinHTTP's own default; said here for the parity with libcurl, where it is a
+    // setting. Not every WinHTTP takes the option on a session, which is no failure.
+    DWORD redirects = kMaxRedirects;
+    WinHttpSetOption(session, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
+                     sizeof(redirects));
     return Add({Kind::Session, session, &cancel});
 }
 
