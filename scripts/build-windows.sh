@@ -3,8 +3,9 @@
 # overrides), with the executable at build-windows/src/app/brackenfold.exe. Installs what
 # is missing (as root), and builds wxWidgets for Windows (wxMSW) as static libraries from
 # Debian's own source package when no build of it is cached: in $BRACKENFOLD_CACHE
-# (default /var/cache/brackenfold), keyed by the source's version and the build options,
-# so a second run on the same machine reuses it.
+# (default /var/cache/brackenfold), keyed by the source's version, the build options and
+# the compiler's version, so a second run on the same machine reuses it. OpenSSL's libcrypto
+# likewise.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -87,13 +88,17 @@ build_openssl() {
     make install_dev >/dev/null
 }
 
+# The compilers' version is part of a cached build's key; the toolchain file is not, as
+# its search paths and test settings do not change what the libraries hold.
+compiler=$(x86_64-w64-mingw32-g++-posix --version | head -n 1)
+
 # Prints where package $1, built by $2 with the options $3..., is installed: a cached build
 # of any version Debian offers, else a new build of the newest version whose source can be
 # fetched (a mirror may not have the newest yet).
 ensure_built() {
     local package=$1 builder=$2 key version prefix source
     shift 2
-    key=$(printf '%s\n' "$@" "$(cat "$toolchain")" | sha256sum | cut -c1-12)
+    key=$(printf '%s\n' "$@" "$compiler" | sha256sum | cut -c1-12)
     enable_debian_sources
     for version in $(source_versions "$package"); do
         prefix=$cache/$package-mingw64-$version-$key
