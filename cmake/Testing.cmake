@@ -1,8 +1,20 @@
 # brackenfold_add_test(<name> SOURCES ... [LIBS ...] [GUI])
 # One test program per unit. GUI tests run a real window; scripts/test.sh runs every test
 # inside a virtual X server. They carry the "gui" label, the others "core".
+# The tests of what only the POSIX build has (its store backend, the libcurl transport, the
+# build-time icons), left out of the Windows build by name.
+set(BRACKENFOLD_POSIX_ONLY_TESTS
+    test_posixstore_read test_posixstore_delete test_home_trash test_posixstore_config
+    test_certfilestream test_decode_ahead test_bundle_rewrite_faults test_hostile_store
+    test_reader_alloc_failure test_nss_database test_nss_profiles test_p11kit_trust
+    test_nss_deletion test_posixstore_sources test_read_certificate test_curl_transport
+    test_http_faults test_program_icon_files)
+
 function(brackenfold_add_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    if(WIN32 AND name IN_LIST BRACKENFOLD_POSIX_ONLY_TESTS)
+        return()
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     brackenfold_warnings(${name})
     target_link_libraries(${name} PRIVATE brackenfold_curl_place_build_tree)
