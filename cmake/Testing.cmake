@@ -8,7 +8,8 @@ set(BRACKENFOLD_POSIX_ONLY_TESTS
     test_certfilestream test_decode_ahead test_bundle_rewrite_faults test_hostile_store
     test_reader_alloc_failure test_nss_database test_nss_profiles test_p11kit_trust
     test_nss_deletion test_posixstore_sources test_read_certificate test_curl_transport
-    test_http_faults test_program_icon_files test_osdescription test_childenvironment)
+    test_http_faults test_program_icon_files test_osdescription test_childenvironment
+    test_manual_page)
 
 function(brackenfold_add_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
