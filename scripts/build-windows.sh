@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 started=$SECONDS
 lap() { echo "== $1: $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s so far"; }
 
-BRACKENFOLD_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix dpkg-dev" scripts/deps.sh
+# Wine runs the build-time icon writer, and the tests.
+BRACKENFOLD_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix dpkg-dev wine wine64" scripts/deps.sh
 cache=${BRACKENFOLD_CACHE:-/var/cache/brackenfold}
 toolchain=$PWD/cmake/mingw-w64-x86_64-posix.cmake
 mkdir -p "$cache"
@@ -128,6 +129,7 @@ openssl=$(ensure_built openssl build_openssl "${openssl_options[@]}")
 lap "OpenSSL"
 
 build_dir=${WINDOWS_BUILD_DIR:-build-windows}
+export WINEPREFIX=${WINEPREFIX:-$PWD/$build_dir/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBRACKENFOLD_WINDOWS_PREFIXES="$wxmsw;$openssl" \
     -DOPENSSL_ROOT_DIR="$openssl" -DOPENSSL_USE_STATIC_LIBS=ON \

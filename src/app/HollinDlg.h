@@ -112,9 +112,16 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnActivate(wxActivateEvent& event);
+#if !defined(__WXMSW__)
     void OnContextMenu(wxContextMenuEvent& event);
+#endif
     void OnHyperLinkNotify(wxCommandEvent& event);
     void ShowAboutDialog();
+#if defined(__WXMSW__)
+    // Windows gives the dialog a system menu, which takes the About item (HollinDlgSystemMenu.cpp).
+    void AddAboutToSystemMenu();
+    WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
+#endif
     // The keyboard (HollinDlgKeys.cpp).
     void BindKeyEvents();
     void OnCharHook(wxKeyEvent& event);

@@ -36,6 +36,15 @@ TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
+#if defined(_WIN32)
+    // Windows deletes no read-only file, so a test's read-only file would outlive the folder.
+    for (std::filesystem::recursive_directory_iterator it(m_path, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code ignored;
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+#endif
     std::filesystem::remove_all(m_path, ec);
 }
 
