@@ -118,9 +118,13 @@ private:
     void OnHyperLinkNotify(wxCommandEvent& event);
     void ShowAboutDialog();
 #if defined(__WXMSW__)
-    // Windows gives the dialog a system menu, which takes the About item (HollinDlgSystemMenu.cpp).
+    // Windows only (HollinDlgWindows.cpp): the system menu takes the About item, and the
+    // static lines and links are erased with the shaded background under them.
     void AddAboutToSystemMenu();
     WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
+    WXHBRUSH MSWGetCustomBgBrush() override;
+    struct ChildBackdrop;
+    std::shared_ptr<ChildBackdrop> m_childBackdrop;
 #endif
     // The keyboard (HollinDlgKeys.cpp).
     void BindKeyEvents();
