@@ -30,5 +30,4 @@ struct CertificateCopies {
                                                    const std::string& userDirectory,
                                                    HomeTrash& trash, const PosixFileOps& ops);
 
-
 } // namespace brackenfold

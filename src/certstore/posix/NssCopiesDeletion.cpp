@@ -7,14 +7,12 @@
 #include "certstore/posix/NssDatabase.h"
 #include "certstore/posix/NssDeletion.h"
 
-
 #include <filesystem>
 #include <variant>
 
 namespace brackenfold {
 
 namespace {
-
 
 // The certificate's DER as the database holds it now; nullopt when it no longer does, and
 // Busy or Refused when the database cannot be read.
