@@ -53,10 +53,14 @@ std::string ReasonFor(DWORD error) {
 } // namespace
 
 WinHttpTransport::WinHttpTransport(HttpTransportLimits limits)
-    : m_limits(limits), m_watcher([this](std::stop_token stop) { Watch(stop); }) {}
+    : m_limits(limits), m_watcher([this] { Watch(); }) {}
 
 WinHttpTransport::~WinHttpTransport() {
-    m_watcher.request_stop();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
     m_watcher.join();
     for (auto& [handle, object] : m_objects) {
         if (object.internet)
@@ -96,10 +100,10 @@ bool WinHttpTransport::Failed(HttpHandle request) {
 
 // Closing a request's handle ends the synchronous call that waits on it, in the owner's
 // thread, with an error.
-void WinHttpTransport::Watch(std::stop_token stop) {
+void WinHttpTransport::Watch() {
     std::unique_lock lock(m_mutex);
-    while (!stop.stop_requested()) {
-        m_wake.wait_for(lock, stop, kWatchInterval, [] { return false; });
+    while (!m_stopping) {
+        m_wake.wait_for(lock, kWatchInterval);
         for (auto& [handle, object] : m_objects) {
             if (object.kind == Kind::Request && object.internet && Cancelled(object)) {
                 WinHttpCloseHandle(object.internet);
@@ -157,6 +161,15 @@ HttpHandle WinHttpTransport::OpenRequest(HttpHandle connection, std::string_view
                                            refresh ? WINHTTP_FLAG_REFRESH : 0);
     if (!request)
         return HttpHandle::None;
+    // The wait for the response head has a limit of its own, 90 s unless set, which the
+    // receive timeout does not shorten. The head is a few hundred bytes: it gets the idle
+    // limit as a whole.
+    DWORD headWait = static_cast<DWORD>(Milliseconds(m_limits.idleTimeout));
+    if (!WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headWait,
+                          sizeof(headWait))) {
+        WinHttpCloseHandle(request);
+        return HttpHandle::None;
+    }
     const std::atomic<bool>* cancel = nullptr;
     {
         std::lock_guard lock(m_mutex);
@@ -193,7 +206,7 @@ bool WinHttpTransport::QueryDataAvailable(HttpHandle request, std::uint32_t& ava
     DWORD count = 0;
     if (!internet || !WinHttpQueryDataAvailable(internet, &count))
         return Failed(request);
-    available = count;
+    available = std::min<DWORD>(count, kLargestChunk);
     return true;
 }
 

@@ -20,6 +20,11 @@ namespace brackenfold {
 // besides that watcher.
 class WinHttpTransport final : public HttpTransport {
 public:
+    // The most body bytes QueryDataAvailable reports at once. WinHTTP may report all it
+    // has buffered, and the download leaves a chunk that would pass its cap unread: a
+    // bounded chunk keeps the stored data close to the cap, as with libcurl.
+    static constexpr std::uint32_t kLargestChunk = 16 * 1024;
+
     explicit WinHttpTransport(HttpTransportLimits limits = {});
     ~WinHttpTransport() override;
     WinHttpTransport(const WinHttpTransport&) = delete;
@@ -53,14 +58,17 @@ private:
     bool Cancelled(const Object& object) const;
     // Records the calling thread's last error as the request's failure; returns false.
     bool Failed(HttpHandle request);
-    void Watch(std::stop_token stop);
+    void Watch();
 
     HttpTransportLimits m_limits;
     std::mutex m_mutex;
-    std::condition_variable_any m_wake;
+    // A plain condition variable and flag: stopping a jthread that waited on a
+    // condition_variable_any through its stop token now and then hung (MinGW, under Wine).
+    std::condition_variable m_wake;
+    bool m_stopping = false;
     std::uintptr_t m_lastHandle = 0;
     std::map<HttpHandle, Object> m_objects;
-    std::jthread m_watcher;
+    std::thread m_watcher;
 };
 
 } // namespace brackenfold
