@@ -8,6 +8,7 @@
 #   scripts/check-package.sh PATH.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/version-server.sh
 deb=$(realpath "$1")
 work=$(mktemp -d)
 server_pid=
@@ -59,30 +60,11 @@ grep -qF "$expected" <<<"$listed" || fail "--list lacks the anchor: $listed"
 [[ $(wc -l <<<"$listed") == 2 ]] || fail "--list printed more than two lines: $listed"
 
 # The version data, served on a port the system picks.
-mkdir "$work/site"
-printf '<?xml version="1.0"?><products><product name="Brackenfold"><version>9.9</version></product></products>' \
-    >"$work/site/product_versions.xml"
-python3 - "$work/site" "$work/port" <<'EOF' &
-import functools, http.server, os, sys
-
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-server = http.server.HTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=sys.argv[1]))
-with open(sys.argv[2] + ".new", "w") as f:
-    f.write(str(server.server_port))
-os.rename(sys.argv[2] + ".new", sys.argv[2])
-server.serve_forever()
-EOF
-server_pid=$!
-for _ in $(seq 100); do
-    [[ -s $work/port ]] && break
-    sleep 0.1
-done
-[[ -s $work/port ]] || fail "the test server did not start"
+start_version_server "$work"
+server_pid=$version_server_pid
+[[ -n $version_server_port ]] || fail "the test server did not start"
 notice=$(no_proxy=127.0.0.1 NO_PROXY=127.0.0.1 \
-    "$program" --check-update --version-host "127.0.0.1:$(cat "$work/port")")
+    "$program" --check-update --version-host "127.0.0.1:$version_server_port")
 [[ $notice == "New Version 9.9 is Available, Download Now" ]] ||
     fail "--check-update printed '$notice'"
 

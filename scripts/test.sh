@@ -2,15 +2,16 @@
 # Installs what is missing, builds, runs every test (the window tests in a virtual X
 # server), runs each benchmark once on a small corpus to show that it still works, builds
 # the Debian package and checks it unpacked (scripts/package.sh, scripts/check-package.sh),
-# then the sanitizer builds and the short fuzz runs (scripts/sanitize.sh). This is what CI
-# runs.
-#   --quick   stops after the package check: no sanitizer builds, no fuzzing
+# then the sanitizer builds and the short fuzz runs (scripts/sanitize.sh), and last the
+# Windows build and its tests under Wine (scripts/build-windows.sh, scripts/check-windows.sh).
+# This is what CI runs.
+#   --quick   stops after the package check: no sanitizer builds, no fuzzing, no Windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sanitize=1
+full=1
 for argument in "$@"; do
     case $argument in
-    --quick) sanitize=0 ;;
+    --quick) full=0 ;;
     *)
         echo "usage: scripts/test.sh [--quick]" >&2
         exit 2
@@ -32,7 +33,11 @@ echo "== build, tests and benchmarks: $(((SECONDS - started) / 60)) min $(((SECO
 packaging=$SECONDS
 scripts/check-package.sh "$(scripts/package.sh)"
 echo "== package: $(((SECONDS - packaging) / 60)) min $(((SECONDS - packaging) % 60)) s"
-if [[ $sanitize == 1 ]]; then
+if [[ $full == 1 ]]; then
     scripts/sanitize.sh
+    windows=$SECONDS
+    scripts/build-windows.sh
+    scripts/check-windows.sh
+    echo "== Windows: $(((SECONDS - windows) / 60)) min $(((SECONDS - windows) % 60)) s"
 fi
 echo "== everything: $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"

@@ -3,7 +3,7 @@
 #include "app/Artwork.h"
 #include "app/HollinDlg.h"
 #include "app/ToolkitStart.h"
-#include "certstore/posix/PosixStoreServices.h"
+#include "certstore/PlatformStoreServices.h"
 
 namespace brackenfold {
 
@@ -22,8 +22,7 @@ bool CHollinApp::OnInit() {
 // would make its exit status a failure (-1).
 int CHollinApp::OnRun() {
     {
-        CHollinDlg dialog(
-            [] { return std::make_unique<PosixStoreServices>(DefaultPosixStoreConfig()); });
+        CHollinDlg dialog([] { return NewPlatformStoreServices(); });
         SetTopWindow(&dialog);
         dialog.ShowModal();
     }

@@ -112,6 +112,9 @@ void CHollinDlg::CreateControls() {
 
 void CHollinDlg::OnInitDialog() {
     SetIcons(ProgramIcons());
+#if defined(__WXMSW__)
+    AddAboutToSystemMenu();
+#endif
     m_staticPlatform->SetLabel(wxString::FromUTF8("Platform: " + GetOSDescription()));
     m_staticUser->SetLabel(wxString::FromUTF8("Username: " + GetUserLoginName()));
     InitControls();

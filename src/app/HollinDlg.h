@@ -112,9 +112,20 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnActivate(wxActivateEvent& event);
+#if !defined(__WXMSW__)
     void OnContextMenu(wxContextMenuEvent& event);
+#endif
     void OnHyperLinkNotify(wxCommandEvent& event);
     void ShowAboutDialog();
+#if defined(__WXMSW__)
+    // Windows only (HollinDlgWindows.cpp): the system menu takes the About item, and the
+    // static lines and links are erased with the shaded background under them.
+    void AddAboutToSystemMenu();
+    WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
+    WXHBRUSH MSWGetCustomBgBrush() override;
+    struct ChildBackdrop;
+    std::shared_ptr<ChildBackdrop> m_childBackdrop;
+#endif
     // The keyboard (HollinDlgKeys.cpp).
     void BindKeyEvents();
     void OnCharHook(wxKeyEvent& event);

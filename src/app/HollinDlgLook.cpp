@@ -36,10 +36,12 @@ void CHollinDlg::BindLookEvents() {
     Bind(wxEVT_PAINT, &CHollinDlg::OnPaint, this);
     Bind(wxEVT_SIZE, &CHollinDlg::OnSize, this);
     Bind(wxEVT_ACTIVATE, &CHollinDlg::OnActivate, this);
-    Bind(wxEVT_CONTEXT_MENU, &CHollinDlg::OnContextMenu, this);
     Bind(wxEVT_HYPERLINK_NOTIFY, &CHollinDlg::OnHyperLinkNotify, this);
+#if !defined(__WXMSW__)
+    Bind(wxEVT_CONTEXT_MENU, &CHollinDlg::OnContextMenu, this);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ShowAboutDialog(); }, ids::kAboutCommand);
+#endif
 }
 
 void CHollinDlg::InitShadeButtons() {
@@ -140,8 +142,9 @@ void CHollinDlg::OnActivate(wxActivateEvent& event) {
     event.Skip();
 }
 
-// The desktop gives dialogs no system menu to extend, so the About item lives on the
-// background's own menu instead.
+#if !defined(__WXMSW__)
+// The desktops of X11 and Wayland give dialogs no system menu to extend, so the About item
+// lives on the background's own menu there instead.
 void CHollinDlg::OnContextMenu(wxContextMenuEvent& event) {
     const wxObject* source = event.GetEventObject();
     const bool background = source == this || source == m_staticBanner || source == m_staticUser ||
@@ -154,6 +157,7 @@ void CHollinDlg::OnContextMenu(wxContextMenuEvent& event) {
     menu.Append(ids::kAboutCommand, "&About Brackenfold");
     PopupMenu(&menu);
 }
+#endif
 
 void CHollinDlg::OnHyperLinkNotify(wxCommandEvent& event) {
     if (event.GetInt() == ids::kAboutLink)

@@ -49,8 +49,7 @@ void SetReportLauncher(ReportLauncher* launcher) {
 }
 
 ReportLauncher& GetReportLauncher() {
-    static PosixReportLauncher desktop;
-    return Launcher() ? *Launcher() : desktop;
+    return Launcher() ? *Launcher() : PlatformReportLauncher();
 }
 
 } // namespace brackenfold

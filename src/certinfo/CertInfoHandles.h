@@ -1,6 +1,6 @@
 #pragma once
 
-#include "certstore/posix/OpenSslHandles.h"
+#include "certstore/der/OpenSslHandles.h"
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>

@@ -4,7 +4,7 @@
 #include "certinfo/ExtensionText.h"
 #include "certinfo/HexText.h"
 #include "certinfo/PublicKeyText.h"
-#include "certstore/posix/DerTime.h"
+#include "certstore/der/DerTime.h"
 
 #include <openssl/err.h>
 

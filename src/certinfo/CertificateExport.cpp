@@ -1,7 +1,7 @@
 #include "certinfo/CertificateExport.h"
 
-#include "certstore/posix/CertFileDeletion.h"
-#include "certstore/posix/NssCopiesDeletion.h"
+#include "certstore/CertificateFileName.h"
+#include "certstore/der/PemText.h"
 #include "report/AtomicFile.h"
 
 #include <string_view>

@@ -3,7 +3,7 @@
 #include "certinfo/CertInfoHandles.h"
 #include "certinfo/ObjectText.h"
 #include "certstore/NameText.h"
-#include "certstore/posix/DisplayName.h"
+#include "certstore/der/DisplayName.h"
 
 #include <openssl/objects.h>
 

@@ -6,7 +6,11 @@
 #include "certinfo/ObjectText.h"
 #include "certstore/NameText.h"
 
+#if defined(_WIN32)
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#endif
 
 #include <array>
 #include <string_view>

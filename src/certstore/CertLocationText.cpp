@@ -39,7 +39,7 @@ std::string EncodeLocation(const CertLocation& location) {
 }
 
 std::optional<CertLocation> DecodeLocation(std::string_view text) {
-    if (text.size() < 3 || text[0] < '0' || text[0] > '2' || (text[1] != '0' && text[1] != '1') ||
+    if (text.size() < 3 || text[0] < '0' || text[0] > '3' || (text[1] != '0' && text[1] != '1') ||
         text[2] != ' ')
         return std::nullopt;
     CertLocation location;

@@ -18,6 +18,7 @@ enum class CertSource {
     File,        // path, offset and length: a certificate file of a store folder
     NssDatabase, // path: the database's folder (cert9.db); nickname
     SystemTrust, // the operating system's trust modules, which name no file
+    SystemStore, // path: the name of one of the current user's system stores (CryptoAPI)
 };
 
 // Where a certificate was found, as the backend needs it to delete it again. The POSIX

@@ -1,7 +1,7 @@
 #include "cli/CommandLineMain.h"
 
 #include "artwork/BannerSource.h"
-#include "certstore/posix/PosixStoreServices.h"
+#include "certstore/PlatformStoreServices.h"
 #include "cli/CheckUpdateCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/ListCommand.h"
@@ -26,17 +26,17 @@ int RunCommandLine(int argc, char** argv) {
         std::cout << "Brackenfold 4.0\n";
         return 0;
     case CommandLine::Action::List: {
-        PosixStoreServices services(DefaultPosixStoreConfig());
-        return RunListCommand(services, std::cout, std::cerr, CurrentFileTime(),
+        const auto services = NewPlatformStoreServices();
+        return RunListCommand(*services, std::cout, std::cerr, CurrentFileTime(),
                               line.expiringWithinDays, line.listFormat);
     }
     case CommandLine::Action::Report: {
-        PosixStoreServices services(DefaultPosixStoreConfig());
+        const auto services = NewPlatformStoreServices();
         ReportCommandOptions options;
         const BannerImage banner = LoadBannerImage();
         options.banner = &banner;
         options.expiringWithinDays = line.expiringWithinDays;
-        return RunReportCommand(services, line.reportPath, line.reportFormat, std::cout, std::cerr,
+        return RunReportCommand(*services, line.reportPath, line.reportFormat, std::cout, std::cerr,
                                 options);
     }
     case CommandLine::Action::CheckUpdate:

@@ -22,7 +22,12 @@ std::vector<std::string>& OwnEntries() {
 void SetOwnEnvironmentVariable(const char* name, const char* value) {
     if (std::getenv(name) != nullptr)
         return;
-    if (::setenv(name, value, 0) == 0)
+#if defined(_WIN32)
+    const bool set = ::_putenv_s(name, value) == 0;
+#else
+    const bool set = ::setenv(name, value, 0) == 0;
+#endif
+    if (set)
         OwnEntries().push_back(std::string(name) + "=" + value);
 }
 

@@ -114,8 +114,8 @@ private:
         int image = -1;
         // The mark shares the word of the cell count, which never comes near 2^31: a sort
         // moves every row, so a row stays as small as it can.
-        int cells : 31 = 0; // cells stored
-        bool hidden : 1 = false;
+        int cells : 31 = 0;      // cells stored
+        unsigned hidden : 1 = 0; // not bool: Windows packs only bit-fields of one size together
     };
     static_assert(sizeof(Row) <= sizeof(std::size_t) + sizeof(std::intptr_t) + 2 * sizeof(int));
 

@@ -1,10 +1,19 @@
 #include "controls/StaticHyperLink.h"
 
+#if defined(_WIN32)
+#include "common/WideText.h"
+
+// windows.h first: the headers below build on its types.
+#include <windows.h>
+
+#include <shellapi.h>
+#else
 #include "common/ChildEnvironment.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#endif
 #include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -15,6 +24,13 @@ wxDEFINE_EVENT(wxEVT_HYPERLINK_NOTIFY, wxCommandEvent);
 
 namespace {
 
+#if defined(_WIN32)
+// The shell's handler of the address's scheme: the default browser.
+void OpenInBrowser(const std::string& url) {
+    if (!url.empty())
+        ShellExecuteW(nullptr, L"open", Utf8ToWide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+#else
 constexpr const char* kBrowserLauncher = "xdg-open";
 
 // Hands the address to the desktop's opener as one argument, without a shell, and reaps
@@ -31,6 +47,7 @@ void OpenInBrowser(const std::string& url) {
         return;
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
+#endif
 
 UrlOpener& CurrentOpener() {
     static UrlOpener opener = OpenInBrowser;

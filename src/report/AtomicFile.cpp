@@ -1,31 +1,18 @@
 #include "report/AtomicFile.h"
 
+#include "common/Utf8Path.h"
+#include "report/TargetFile.h"
 #include "report/TempName.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace brackenfold {
 
 namespace {
 
 constexpr mode_t kNewFileMode = 0666; // narrowed by the umask, as any new file is
-constexpr mode_t kPermissionBits = 07777;
 constexpr std::string_view kTempPrefix = ".brackenfold-";
-
-// A link is replaced by what it points to, so that the report lands where writing
-// through the link would have put it, and the link stays.
-std::string ResolveLink(const std::string& target) {
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return target;
-    std::error_code ec;
-    const auto resolved = std::filesystem::weakly_canonical(target, ec);
-    return ec ? target : resolved.string();
-}
 
 } // namespace
 
@@ -43,31 +30,26 @@ bool AtomicFile::Fail() {
 }
 
 bool AtomicFile::Open(const std::string& target) {
-    const std::string resolved = ResolveLink(target);
-    struct stat st {};
-    const bool exists = ::stat(resolved.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
+    const TargetFile existing = InspectTarget(target);
+    if (existing.folder) {
         errno = EISDIR;
         return Fail();
     }
-    if (exists && !S_ISREG(st.st_mode)) {
-        m_fd = m_ops.OpenExisting(resolved.c_str());
+    if (existing.exists && !existing.regular) {
+        m_fd = m_ops.OpenExisting(existing.path.c_str());
         return m_fd >= 0 || Fail();
     }
-    // A file that could not be opened for writing is not silently replaced.
-    if (exists && ::access(resolved.c_str(), W_OK) != 0)
+    if (existing.exists && !MayReplace(existing))
         return Fail();
-    const std::filesystem::path path(resolved);
+    const std::filesystem::path path = PathFromUtf8(existing.path);
     const auto folder = path.parent_path();
-    UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(OpenFolderForFiles(folder.empty() ? "." : Utf8FromPath(folder)));
     if (!dir.valid())
         return Fail();
-    if (!OpenIn(std::move(dir), path.filename().string(), kNewFileMode))
+    if (!OpenIn(std::move(dir), Utf8FromPath(path.filename()), kNewFileMode))
         return false;
-    // The replacement keeps the permissions of the report it replaces; best effort only,
-    // the new file is readable by its owner either way.
-    if (exists)
-        (void)::fchmod(m_fd, st.st_mode & kPermissionBits);
+    if (existing.exists)
+        KeepPermissions(m_fd, existing);
     return true;
 }
 

@@ -4,9 +4,21 @@
 #include "report/AtomicFile.h"
 #include "report/PrivateFolder.h"
 
-#include <fcntl.h>
+#include "common/Utf8Path.h"
+
 #include <filesystem>
+
+#if defined(_WIN32)
+#include "common/WideText.h"
+
+// windows.h first: the headers below build on its types.
+#include <windows.h>
+
+#include <shlobj.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
+#endif
 
 namespace brackenfold {
 
@@ -57,11 +69,20 @@ void PutHeaders(std::vector<std::uint8_t>& out, const BannerImage& image, const 
     PutLe32(out, 0); // colours important
 }
 
+// A regular file of that size is the banner, already written; a link is not.
+#if defined(_WIN32)
+bool IsExpectedFile(const std::filesystem::path& file, std::uint32_t size) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)) &&
+           std::filesystem::file_size(file, error) == size && !error;
+}
+#else
 bool IsExpectedFile(int folder, const std::string& name, std::uint32_t size) {
     struct stat st {};
     return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
            st.st_size == static_cast<off_t>(size);
 }
+#endif
 
 } // namespace
 
@@ -102,15 +123,27 @@ std::string BannerFolderFrom(const char* cacheHome, const char* home) {
     return (base / kFolderName).string();
 }
 
+#if defined(_WIN32)
+// The user's local application data, which outlasts the session as the cache does.
+std::string DefaultBannerFolder() {
+    PWSTR local = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)))
+        return {};
+    const std::string folder = WideToUtf8(local) + "\\Brackenfold";
+    CoTaskMemFree(local);
+    return folder;
+}
+#else
 std::string DefaultBannerFolder() {
     return BannerFolderFrom(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
 }
+#endif
 
 std::string BannerFilePath(std::string_view folder) {
     if (folder.empty())
         return {};
     std::string path(folder);
-    if (path.back() != '/')
+    if (path.back() != '/' && path.back() != '\\')
         path.push_back('/');
     path += "Brackenfold_banner_";
     path += settings::kRunningVersion;
@@ -121,13 +154,19 @@ std::string BannerFilePath(std::string_view folder) {
 int SaveBannerToFile(const std::string& path, const BannerImage& image, FileOps& files) {
     if (!IsValidImage(image))
         return 0;
-    const std::filesystem::path target(path);
-    UniqueFd folder = OpenPrivateFolder(target.parent_path().string());
+    const std::filesystem::path target = PathFromUtf8(path);
+    UniqueFd folder = OpenPrivateFolder(Utf8FromPath(target.parent_path()));
     if (!folder.valid())
         return 0;
-    const std::string name = target.filename().string();
-    if (IsExpectedFile(folder.get(), name, ComputeBmpLayout(image.width, image.height).fileSize))
+    const std::string name = Utf8FromPath(target.filename());
+    const std::uint32_t size = ComputeBmpLayout(image.width, image.height).fileSize;
+#if defined(_WIN32)
+    if (IsExpectedFile(target, size))
         return 1;
+#else
+    if (IsExpectedFile(folder.get(), name, size))
+        return 1;
+#endif
     const std::vector<std::uint8_t> bytes = EncodeBannerBmp(image);
     AtomicFile file(files);
     if (!file.OpenIn(std::move(folder), name, kBannerFileMode))

@@ -1,12 +1,16 @@
 #include "report/FileOps.h"
 
 #include <cerrno>
+
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
+#endif
 
 namespace brackenfold {
 
+#if !defined(_WIN32)
 namespace {
 
 class RealFileOps final : public FileOps {
@@ -34,6 +38,11 @@ FileOps& SystemFileOps() {
     static RealFileOps ops;
     return ops;
 }
+
+UniqueFd OpenFolderForFiles(const std::string& path) {
+    return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+#endif
 
 bool WriteAll(FileOps& ops, int fd, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const char*>(data);

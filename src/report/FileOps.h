@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/UniqueFd.h"
+
 #include <cstddef>
+#include <string>
 #include <sys/types.h>
 
 namespace brackenfold {
@@ -25,6 +28,10 @@ public:
 
 // The real file system.
 FileOps& SystemFileOps();
+
+// The folder at path (UTF-8), open as the dirFd that CreateNew, Rename and Remove take;
+// not valid, with errno set, when it cannot be opened.
+[[nodiscard]] UniqueFd OpenFolderForFiles(const std::string& path);
 
 // Writes all bytes, resuming after short writes and interruptions. False with errno set
 // on the first failure.

@@ -145,4 +145,9 @@ void PosixReportLauncher::Open(const std::string& path, ReportViewer viewer) {
     }
 }
 
+ReportLauncher& PlatformReportLauncher() {
+    static PosixReportLauncher desktop;
+    return desktop;
+}
+
 } // namespace brackenfold

@@ -14,6 +14,19 @@ public:
     virtual void Open(const std::string& path, ReportViewer viewer) = 0;
 };
 
+// The platform's own viewers: PosixReportLauncher, or WindowsReportLauncher on Windows.
+[[nodiscard]] ReportLauncher& PlatformReportLauncher();
+
+#if defined(_WIN32)
+// Windows' own programs:
+// - the page: the shell's handler for the file (ShellExecuteW "open"), the default browser;
+// - the text, XML and CSV reports: Notepad from the Windows folder, started directly (never
+//   through a shell or a search of the path) with the report's path as its one argument.
+class WindowsReportLauncher final : public ReportLauncher {
+public:
+    void Open(const std::string& path, ReportViewer viewer) override;
+};
+#else
 // The desktop's programs, started from an argument vector (never through a shell):
 // - the page: "xdg-open PATH", the default browser for the file;
 // - the text, XML and CSV reports: the desktop's default application for text/plain,
@@ -37,5 +50,6 @@ public:
 private:
     Programs m_programs;
 };
+#endif
 
 } // namespace brackenfold

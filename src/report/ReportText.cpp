@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 
@@ -304,7 +305,20 @@ std::string FileUrlPath(std::string_view path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(path.size());
-    for (const char c : path) {
+#if defined(_WIN32)
+    // "C:\a b\c" is the address path "/C:/a%20b/c": the drive keeps its colon, which
+    // encoded would read as a host name, and a backslash separates folders as '/' does.
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+        out.push_back('/');
+        out.append(path.substr(0, 2));
+        path.remove_prefix(2);
+    }
+#endif
+    for (char c : path) {
+#if defined(_WIN32)
+        if (c == '\\')
+            c = '/';
+#endif
         const auto byte = static_cast<unsigned char>(c);
         const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
                            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||

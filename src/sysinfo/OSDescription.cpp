@@ -2,7 +2,9 @@
 
 #include <array>
 #include <fstream>
+#if !defined(_WIN32)
 #include <sys/utsname.h>
+#endif
 
 namespace brackenfold {
 
@@ -56,12 +58,14 @@ std::string WithoutControlCharacters(std::string text) {
     return text;
 }
 
+#if !defined(_WIN32)
 KernelName QueryKernel() {
     utsname name{};
     if (uname(&name) != 0)
         return {};
     return {name.sysname, name.release};
 }
+#endif
 
 } // namespace
 
@@ -100,6 +104,7 @@ std::string ReadOsReleasePrettyName(const std::filesystem::path& path) {
     return {};
 }
 
+#if !defined(_WIN32)
 std::string GetOSDescription() {
     for (const char* path : kOsReleasePaths) {
         std::error_code error;
@@ -112,6 +117,7 @@ std::string GetOSDescription() {
 std::string GetOSDescription(const std::filesystem::path& osRelease) {
     return DescribeLinux(ReadOsReleasePrettyName(osRelease), QueryKernel());
 }
+#endif
 
 std::string TruncateUtf8(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/CurlTransportLimits.h"
+#include "update/HttpTransportLimits.h"
 #include "update/UpdateHost.h"
 
 #include <atomic>
@@ -15,7 +15,7 @@ namespace brackenfold {
 // in progress within a fraction of a second, with nullopt.
 [[nodiscard]] std::optional<std::string> CheckUpdateNotice(const UpdateHost& host,
                                                            const std::atomic<bool>& cancel,
-                                                           const CurlTransportLimits& limits = {});
+                                                           const HttpTransportLimits& limits = {});
 
 struct UpdateNoticeResult {
     std::optional<std::string> notice;  // the notice, when a different version is published
@@ -25,7 +25,7 @@ struct UpdateNoticeResult {
 // CheckUpdateNotice, also telling an answer without a new version from no answer.
 [[nodiscard]] UpdateNoticeResult
 CheckUpdateNoticeWithAnswer(const UpdateHost& host, const std::atomic<bool>& cancel,
-                            const CurlTransportLimits& limits = {});
+                            const HttpTransportLimits& limits = {});
 
 // The same against the host fixed at build time (nullopt when that setting is not valid):
 // what the window's update-check worker runs.

@@ -1,10 +1,9 @@
 #include "update/CurlHttpTransport.h"
 
 #include "update/CurlRequest.h"
+#include "update/RequestTarget.h"
 
 #include <curl/curl.h>
-
-#include <algorithm>
 
 namespace brackenfold {
 
@@ -18,24 +17,9 @@ void InitCurlOnce() {
     static_cast<void>(initialised);
 }
 
-// The host lands in a request address: anything but a name or an address literal could
-// change where the request goes.
-bool IsPlainHost(std::string_view host) {
-    return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-               c == '-' || c == '.' || c == '_' || c == ':';
-    });
-}
-
-bool IsPlainPath(std::string_view path) {
-    return !path.empty() && path.front() == '/' &&
-           std::all_of(path.begin(), path.end(),
-                       [](char c) { return c > ' ' && c < 0x7f && c != '#' && c != '?'; });
-}
-
 } // namespace
 
-CurlHttpTransport::CurlHttpTransport(CurlTransportLimits limits) : m_limits(limits) {
+CurlHttpTransport::CurlHttpTransport(HttpTransportLimits limits) : m_limits(limits) {
     InitCurlOnce();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "update/CurlTransportLimits.h"
 #include "update/HttpTransport.h"
+#include "update/HttpTransportLimits.h"
 
 #include <map>
 #include <memory>
@@ -17,7 +17,7 @@ class CurlRequest;
 // default. Meant for one thread at a time.
 class CurlHttpTransport final : public HttpTransport {
 public:
-    explicit CurlHttpTransport(CurlTransportLimits limits = {});
+    explicit CurlHttpTransport(HttpTransportLimits limits = {});
     ~CurlHttpTransport() override;
     CurlHttpTransport(const CurlHttpTransport&) = delete;
     CurlHttpTransport& operator=(const CurlHttpTransport&) = delete;
@@ -48,7 +48,7 @@ private:
     template <typename T> T* Find(HttpHandle handle);
     CurlRequest* FindRequest(HttpHandle handle);
 
-    CurlTransportLimits m_limits;
+    HttpTransportLimits m_limits;
     std::uintptr_t m_lastHandle = 0;
     std::map<HttpHandle, Object> m_objects;
 };

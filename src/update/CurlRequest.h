@@ -1,7 +1,7 @@
 #pragma once
 
 #include "update/CurlHandles.h"
-#include "update/CurlTransportLimits.h"
+#include "update/HttpTransportLimits.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,7 +23,7 @@ public:
         std::string userAgent;
         bool refresh = false;
         const std::atomic<bool>* cancel = nullptr; // never null
-        CurlTransportLimits limits;
+        HttpTransportLimits limits;
     };
 
     // nullptr when libcurl refuses the address or an option.
@@ -57,7 +57,7 @@ private:
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     const std::atomic<bool>& m_cancel;
-    CurlTransportLimits m_limits;
+    HttpTransportLimits m_limits;
     // Declared before the easy handle, which uses them until it is cleaned up.
     UniqueCurlUrl m_url;
     UniqueCurlSlist m_headers;

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 extern "C" __attribute__((visibility("default"))) brackenfold::HttpTransport*
-brackenfold_new_curl_transport(const brackenfold::CurlTransportLimits& limits) {
+brackenfold_new_curl_transport(const brackenfold::HttpTransportLimits& limits) {
     return new (std::nothrow) brackenfold::CurlHttpTransport(limits);
 }
 

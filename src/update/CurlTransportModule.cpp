@@ -34,7 +34,7 @@ NewCurlTransportFunction LoadModuleEntry() {
 
 } // namespace
 
-std::unique_ptr<HttpTransport> NewCurlTransport(const CurlTransportLimits& limits) {
+std::unique_ptr<HttpTransport> NewCurlTransport(const HttpTransportLimits& limits) {
     static const NewCurlTransportFunction newTransport = LoadModuleEntry();
     if (newTransport == nullptr)
         return nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "update/CurlTransportLimits.h"
 #include "update/HttpTransport.h"
+#include "update/HttpTransportLimits.h"
 
 #include <filesystem>
 #include <memory>
@@ -14,13 +14,13 @@ namespace brackenfold {
 
 // The one function the module exports; it returns a transport the caller owns.
 inline constexpr const char* kCurlModuleEntry = "brackenfold_new_curl_transport";
-using NewCurlTransportFunction = HttpTransport* (*)(const CurlTransportLimits&);
+using NewCurlTransportFunction = HttpTransport* (*)(const HttpTransportLimits&);
 
 // A new libcurl transport, or nullptr when the module cannot be loaded (then there is no
 // update check). The module is looked for in the library folder beside the program, where
 // it is installed (and where the build puts it for the program), then at
 // BuildTreeCurlModule().
-[[nodiscard]] std::unique_ptr<HttpTransport> NewCurlTransport(const CurlTransportLimits& limits);
+[[nodiscard]] std::unique_ptr<HttpTransport> NewCurlTransport(const HttpTransportLimits& limits);
 
 // Where this build put the module, for the test and benchmark programs, which stay in the
 // build tree; empty in the program that is installed, which must never load code from the

@@ -57,6 +57,7 @@ TEST(CertLocationText, RoundTripsAnyPathAndNickname) {
         {"/home/u/stores/ROOT/a.pem", 1234, 987, false, CertSource::File, ""},
         {"/home/u/.pki/nssdb", 0, 0, false, CertSource::NssDatabase, "My Cert:12 x"},
         {"", 0, 0, true, CertSource::SystemTrust, ""},
+        {"Disallowed", 0, 0, false, CertSource::SystemStore, ""},
         {std::string("/odd\t\n:7 path\0x", 15), 1ULL << 40, 5, true, CertSource::File,
          std::string("n\0:", 3)},
     };
@@ -70,7 +71,7 @@ TEST(CertLocationText, RoundTripsAnyPathAndNickname) {
         EXPECT_EQ(back->readOnly, location.readOnly);
         EXPECT_EQ(back->source, location.source);
     }
-    for (const char* junk : {"", "0", "30 1 2 0:", "00 1 2 9:short", "00 x 2 0:/p", "00 1 2"})
+    for (const char* junk : {"", "0", "40 1 2 0:", "00 1 2 9:short", "00 x 2 0:/p", "00 1 2"})
         EXPECT_FALSE(DecodeLocation(junk)) << junk;
 }
 

@@ -1,6 +1,8 @@
-#include "certstore/posix/CertificateFields.h"
+#include "certstore/der/CertificateFields.h"
 
 #include "util/TestCerts.h"
+
+#include "util/TimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -150,18 +152,14 @@ TEST(ValidityTime, IgnoresTheLocalTimeZone) {
     const char* saved = std::getenv("TZ");
     const std::optional<std::string> previous =
         saved ? std::optional<std::string>(saved) : std::nullopt;
-    for (const char* zone : {"Pacific/Kiritimati", "Pacific/Pago_Pago", "UTC"}) {
-        ::setenv("TZ", zone, 1);
-        ::tzset();
+    // UTC+14 as on Kiritimati, UTC-11 as in Pago Pago, and UTC.
+    for (const char* zone : {"XXX-14", "XXX+11", "UTC0"}) {
+        test::SetTimeZone(zone);
         const StoreCertificate cert = ReadFields(der);
         EXPECT_EQ(FormatCertDate(cert.notBefore), "01/01/2030") << zone;
         EXPECT_EQ(FormatCertDate(cert.notAfter), "12/31/2030") << zone;
     }
-    if (previous)
-        ::setenv("TZ", previous->c_str(), 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
+    test::SetTimeZone(previous ? previous->c_str() : nullptr);
 }
 
 TEST(CertificateFields, RefusesWhatIsNoCertificate) {

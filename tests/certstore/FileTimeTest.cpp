@@ -1,5 +1,7 @@
 #include "certstore/FileTime.h"
 
+#include "util/TimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,14 +36,11 @@ TEST(FileTime, FormatsCivilDatesExactly) {
 }
 
 TEST(FileTime, IgnoresTheLocalTimeZone) {
-    setenv("TZ", "Pacific/Kiritimati", 1); // UTC+14
-    tzset();
+    test::SetTimeZone("XXX-14"); // UTC+14, as on Kiritimati
     EXPECT_EQ(FormatCertDate(FileTimeFromCivil(2030, 12, 31, 23, 30, 0)), "12/31/2030");
-    setenv("TZ", "Etc/GMT+12", 1);
-    tzset();
+    test::SetTimeZone("XXX+12"); // UTC-12
     EXPECT_EQ(FormatCertDate(FileTimeFromCivil(2031, 1, 1, 0, 30, 0)), "01/01/2031");
-    unsetenv("TZ");
-    tzset();
+    test::SetTimeZone(nullptr);
 }
 
 TEST(FileTime, UnixEpochAndTickUnit) {

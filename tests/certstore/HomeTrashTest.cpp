@@ -1,4 +1,5 @@
 #include "certstore/posix/HomeTrash.h"
+#include "certstore/CertificateFileName.h"
 #include "certstore/posix/CertFileDeletion.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "certstore/posix/Base64.h"
-#include "certstore/posix/DerWalk.h"
-#include "certstore/posix/PemBlocks.h"
+#include "certstore/der/Base64.h"
+#include "certstore/der/DerWalk.h"
+#include "certstore/der/PemBlocks.h"
 
 #include "util/TestCerts.h"
 

@@ -1,7 +1,7 @@
 #include "CertNamesOracle.h"
 
 #include "certstore/NameText.h"
-#include "certstore/posix/OpenSslHandles.h"
+#include "certstore/der/OpenSslHandles.h"
 
 #include <array>
 #include <climits>

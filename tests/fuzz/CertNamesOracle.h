@@ -1,6 +1,6 @@
 #pragma once
 
-#include "certstore/posix/DerWalk.h"
+#include "certstore/der/DerWalk.h"
 
 #include <optional>
 #include <string>

@@ -6,9 +6,9 @@
 #include "Utf8Decode.h"
 #include "certstore/CertificateRow.h"
 #include "certstore/NameText.h"
+#include "certstore/der/CertificateFields.h"
 #include "certstore/posix/CertFileReader.h"
 #include "certstore/posix/CertFileStream.h"
-#include "certstore/posix/CertificateFields.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include "Utf8Decode.h"
 #include "certinfo/CertificateDetails.h"
 #include "certstore/NameText.h"
-#include "certstore/posix/CertificateFields.h"
+#include "certstore/der/CertificateFields.h"
 
 #include <cstddef>
 #include <cstdint>

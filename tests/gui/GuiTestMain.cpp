@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 
 #include <chrono>
@@ -53,6 +54,12 @@ int main(int argc, char** argv) {
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return 1;
+#if defined(__WXMSW__)
+    // Yielding without a running loop leaves Windows' timer messages undelivered; the
+    // program itself always runs inside one.
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+#endif
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -7,7 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+
+#if defined(_WIN32)
+// windows.h first: the headers below build on its types.
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace brackenfold {
 namespace {
@@ -99,6 +105,8 @@ TEST_F(AtomicWrite, ShortWritesStillGiveTheWholeFile) {
     EXPECT_TRUE(sink.failures.empty());
 }
 
+#if !defined(_WIN32)
+// Windows has no device that is always full.
 TEST_F(AtomicWrite, AFullDeviceIsReportedAndIsNotReplaced) {
     struct stat before {};
     if (::stat("/dev/full", &before) != 0 || !S_ISCHR(before.st_mode))
@@ -114,6 +122,7 @@ TEST_F(AtomicWrite, AFullDeviceIsReportedAndIsNotReplaced) {
         EXPECT_EQ(after.st_rdev, before.st_rdev);
     }
 }
+#endif
 
 TEST_F(AtomicWrite, PathsThatCannotHoldAFileAreReported) {
     std::filesystem::create_directory(dir / "folder");
@@ -129,6 +138,21 @@ TEST_F(AtomicWrite, PathsThatCannotHoldAFileAreReported) {
     EXPECT_TRUE(FolderEntries(dir / "folder").empty());
 }
 
+#if defined(_WIN32)
+// Root may write any file on POSIX, so only here does the refusal show.
+TEST_F(AtomicWrite, AReadOnlyReportIsReportedAndKept) {
+    const auto target = dir / "kept.csv";
+    test::WriteFile(target, "old");
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    EXPECT_EQ(ExportResultToCSVFile(list, target.string(), context), 0);
+    ASSERT_EQ(sink.failures.size(), 1u);
+    EXPECT_EQ(sink.failures[0].errorNumber, EACCES);
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"kept.csv"});
+}
+#else
+// Links need a privilege on Windows, and a file there has no mode.
 TEST_F(AtomicWrite, ALinkIsWrittenThroughAndAReplacedReportKeepsItsPermissions) {
     const auto real = dir / "real.csv";
     const auto link = dir / "link.csv";
@@ -144,6 +168,7 @@ TEST_F(AtomicWrite, ALinkIsWrittenThroughAndAReplacedReportKeepsItsPermissions) 
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"link.csv", "real.csv"}));
 }
+#endif
 
 TEST_F(AtomicWrite, LargeAppendsBypassTheBufferInOrder) {
     const auto target = dir / "big.bin";

@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 namespace brackenfold {
 namespace {
@@ -41,6 +45,18 @@ std::uint32_t Le32(const std::string& bytes, std::size_t offset) {
     return value;
 }
 
+// The address a browser shows the local file at.
+std::string FileUrlOf(const std::string& path) {
+#if defined(_WIN32)
+    std::string url = "file:///" + path;
+    std::replace(url.begin(), url.end(), '\\', '/');
+    return url;
+#else
+    return "file://" + path;
+#endif
+}
+
+#if !defined(_WIN32)
 // Sets an environment variable for one test and puts the old value back.
 class ScopedVariable {
 public:
@@ -67,6 +83,7 @@ unsigned ModeOf(const std::filesystem::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
+#endif
 
 TEST(BannerBmp, SizesFollowTheHeaderAndRowsRunBottomUp) {
     const BmpLayout layout = ComputeBmpLayout(kWidth, kHeight);
@@ -102,6 +119,13 @@ TEST(BannerBmp, RefusesAnImageThatIsNotWhatItSays) {
     EXPECT_TRUE(EncodeBannerBmp(BannerImage{kMaxBannerSide + 1, 1, {}}).empty());
 }
 
+#if defined(_WIN32)
+TEST(BannerFolder, IsInTheLocalApplicationDataThatOutlastsTheSession) {
+    const char* local = std::getenv("LOCALAPPDATA");
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(DefaultBannerFolder(), std::string(local) + "\\Brackenfold");
+}
+#else
 TEST(BannerFolder, IsInTheCacheThatOutlastsTheSession) {
     struct Case {
         const char* cacheHome;
@@ -130,6 +154,7 @@ TEST(BannerFolder, TheRuntimeFolderIsNotUsedEvenWhenSet) {
     const ScopedVariable cache("XDG_CACHE_HOME", "/c");
     EXPECT_EQ(DefaultBannerFolder(), "/c/brackenfold");
 }
+#endif
 
 class BannerFile : public ::testing::Test {
 protected:
@@ -144,8 +169,10 @@ TEST_F(BannerFile, IsWrittenOnceIntoAPrivateFolder) {
     ASSERT_EQ(SaveBannerToFile(Path(), banner), 1);
     const auto expected = EncodeBannerBmp(banner);
     EXPECT_EQ(ReadFile(Path()), std::string(expected.begin(), expected.end()));
+#if !defined(_WIN32)
     EXPECT_EQ(ModeOf(Folder()), 0700u);
     EXPECT_EQ(ModeOf(dir / "cache"), 0700u);
+#endif
     EXPECT_EQ(FolderEntries(Folder()), std::vector<std::string>{"Brackenfold_banner_4.0.bmp"});
 
     // A file of the right size is reused as it is.
@@ -162,6 +189,8 @@ TEST_F(BannerFile, AFileOfAnotherSizeIsWrittenAgain) {
     EXPECT_EQ(ReadFile(Path()).size(), kBannerFileBytes);
 }
 
+#if !defined(_WIN32)
+// Modes, and links, which need a privilege on Windows.
 TEST_F(BannerFile, AWiderFolderIsMadePrivate) {
     std::filesystem::create_directories(Folder());
     ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
@@ -190,6 +219,7 @@ TEST_F(BannerFile, ALinkInPlaceOfTheFolderIsRefused) {
     EXPECT_EQ(SaveBannerToFile(Path(), banner), 0);
     EXPECT_TRUE(FolderEntries(elsewhere).empty());
 }
+#endif
 
 TEST_F(BannerFile, AFailedWriteLeavesNoFile) {
     using Op = test::FailingFileOps::Op;
@@ -209,7 +239,7 @@ TEST_F(BannerFile, ThePageSavesTheBannerAndLinksToIt) {
     const auto page = dir / "page.html";
     ASSERT_EQ(ExportResultToFile(test::MakeList({}), page.string(), context), 1);
     EXPECT_EQ(ReadFile(Path()).size(), kBannerFileBytes);
-    EXPECT_NE(ReadFile(page).find("<img src=\"file://" + Path() + "\""), std::string::npos);
+    EXPECT_NE(ReadFile(page).find("<img src=\"" + FileUrlOf(Path()) + "\""), std::string::npos);
 }
 
 TEST_F(BannerFile, AFolderWithSpecialCharactersStaysOneAddress) {

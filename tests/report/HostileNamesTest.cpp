@@ -131,8 +131,8 @@ protected:
     std::vector<std::vector<std::string>> PythonRead(const char* script, const std::string& path) {
         const auto scriptPath = dir / "reader.py";
         test::WriteFile(scriptPath, script);
-        const auto result =
-            test::RunCommand("python3 '" + scriptPath.string() + "' '" + path + "'");
+        const auto result = test::RunCommand("python3 " + test::ShellQuoted(scriptPath.string()) +
+                                             " " + test::ShellQuoted(path));
         EXPECT_EQ(result.status, 0) << result.output;
         return ReadBack(result.output);
     }
@@ -160,7 +160,7 @@ TEST_F(HostileNames, CsvReadsBackAsExactlyTheFiveTextsOfEveryRow) {
 TEST_F(HostileNames, XmlIsWellFormedAndReadsBackAsTheTexts) {
     const std::string path = Write(ExportResultToXMLFile, "r.xml");
     if (test::HaveProgram("xmllint")) {
-        const auto lint = test::RunCommand("xmllint --noout '" + path + "' 2>&1");
+        const auto lint = test::RunCommand("xmllint --noout " + test::ShellQuoted(path) + " 2>&1");
         EXPECT_EQ(lint.status, 0) << lint.output;
     } else {
         std::cout << "xmllint is not installed: well-formedness checked by Python only\n";

@@ -5,14 +5,91 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#if defined(_WIN32)
+#include "common/WideText.h"
+#include "report/WindowsReportLauncher.h"
+
+// windows.h first: the headers below build on its types.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdlib>
+#else
 #include <chrono>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#endif
 
 namespace brackenfold {
 namespace {
+
+#if defined(_WIN32)
+// The arguments a command line gives a program that reads it as C programs do.
+std::vector<std::wstring> ArgumentsOf(const std::wstring& commandLine) {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(commandLine.c_str(), &count);
+    std::vector<std::wstring> result(arguments, arguments + (arguments ? count : 0));
+    LocalFree(arguments);
+    return result;
+}
+
+TEST(WindowsReportLauncher, OpensThePageThroughTheShell) {
+    const std::string page = "C:\\Reports\\caf\xC3\xA9 list.html";
+    const WindowsLaunch launch = WindowsLaunchFor(page, ReportViewer::Browser, L"C:\\Windows");
+    EXPECT_EQ(launch.how, WindowsLaunch::How::Shell);
+    EXPECT_EQ(launch.file, L"C:\\Reports\\caf\u00E9 list.html");
+}
+
+TEST(WindowsReportLauncher, StartsNotepadWithThePathAsItsOneArgument) {
+    const std::array<std::string, 5> paths{
+        "C:\\Reports\\list.csv", "C:\\My Reports\\a & b %PATH% list.txt", "-list.xml",
+        "\\\\server\\share\\list.csv", "C:\\caf\xC3\xA9\\\xE2\x82\xAC.txt"};
+    for (const std::string& path : paths) {
+        const WindowsLaunch launch =
+            WindowsLaunchFor(path, ReportViewer::TextEditor, L"C:\\Win Dir");
+        EXPECT_EQ(launch.how, WindowsLaunch::How::Program) << path;
+        EXPECT_EQ(launch.file, L"C:\\Win Dir\\notepad.exe") << path;
+        EXPECT_EQ(ArgumentsOf(launch.commandLine),
+                  (std::vector<std::wstring>{launch.file, Utf8ToWide(path)}))
+            << path;
+    }
+}
+
+TEST(WindowsReportLauncher, NotepadIsTheOneInTheWindowsFolder) {
+    const char* root = std::getenv("SystemRoot");
+    ASSERT_NE(root, nullptr);
+    const WindowsLaunch launch = WindowsLaunchFor("C:\\r.txt", ReportViewer::TextEditor);
+    EXPECT_EQ(launch.file, Utf8ToWide(root) + L"\\notepad.exe");
+    EXPECT_NE(GetFileAttributesW(launch.file.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(WindowsReportLauncher, StartsNothingForAPathItCannotPassWhole) {
+    struct Case {
+        const char* path;
+        ReportViewer viewer;
+        const wchar_t* windowsFolder;
+    };
+    const std::array<Case, 6> cases{{{"", ReportViewer::Browser, L"C:\\Windows"},
+                                     {"", ReportViewer::TextEditor, L"C:\\Windows"},
+                                     {"C:\\a\"b.html", ReportViewer::Browser, L"C:\\Windows"},
+                                     {"C:\\a\"b.txt", ReportViewer::TextEditor, L"C:\\Windows"},
+                                     {"C:\\\" & calc.txt", ReportViewer::TextEditor, L"C:\\W"},
+                                     {"C:\\r.txt", ReportViewer::TextEditor, L""}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowsLaunchFor(c.path, c.viewer, c.windowsFolder).how,
+                  WindowsLaunch::How::Nothing)
+            << c.path;
+}
+
+TEST(WindowsReportLauncher, IsThePlatformLauncher) {
+    EXPECT_NE(dynamic_cast<WindowsReportLauncher*>(&PlatformReportLauncher()), nullptr);
+}
+#else
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -133,6 +210,8 @@ TEST(PosixReportLauncher, MissingProgramsAreSilent) {
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(ZombieChildren(), 0);
 }
+
+#endif
 
 } // namespace
 } // namespace brackenfold

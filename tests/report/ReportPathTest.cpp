@@ -134,14 +134,16 @@ TEST_F(ReportActionTest, AsksAboutAnExistingFinalFileTheDialogDidNotAskAbout) {
         std::filesystem::create_directory(folder);
         for (const char* name : c.files)
             test::WriteFile(folder / name, "mine");
-        if (c.alias != nullptr)
+        // A case-insensitive disk, as Windows' is, already has the alias.
+        if (c.alias != nullptr && !std::filesystem::exists(folder / c.alias))
             std::filesystem::create_hard_link(folder / c.files[0], folder / c.alias);
         const std::string confirmed = (folder / c.confirmed).string();
         const std::string finalPath = BuildReportPath(confirmed, *FindReportType(1));
         SCOPED_TRACE(confirmed);
         questions.clear();
 
-        EXPECT_EQ(Run(std::to_string(i) + "/" + c.confirmed, 1), !c.asks);
+        EXPECT_EQ(Run((std::filesystem::path(std::to_string(i)) / c.confirmed).string(), 1),
+                  !c.asks);
         EXPECT_EQ(questions,
                   c.asks ? std::vector<std::string>{finalPath} : std::vector<std::string>{});
         EXPECT_EQ(test::ReadFile(finalPath) == "mine", c.asks);

@@ -11,7 +11,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+
+#if defined(_WIN32)
+#include "common/WideText.h"
+
+// windows.h first: the headers below build on its types.
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 namespace brackenfold::test {
 
@@ -130,13 +138,37 @@ CommandResult RunCommand(const std::string& command) {
     while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
         result.output.append(buffer.data(), got);
     const int status = pclose(pipe.release());
+#if defined(_WIN32)
+    result.status = status; // the program's exit code itself
+#else
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return result;
 }
 
+#if defined(_WIN32)
+// Looked up as cmd.exe would find it; Wine's "where" finds everything.
+bool HaveProgram(const std::string& name) {
+    const std::wstring wide = Utf8ToWide(name);
+    return SearchPathW(nullptr, wide.c_str(), L".exe", 0, nullptr, nullptr) != 0;
+}
+
+// cmd.exe takes a double-quoted word as it is; Windows paths hold no double quotes.
+std::string ShellQuoted(const std::string& word) {
+    return '"' + word + '"';
+}
+#else
 bool HaveProgram(const std::string& name) {
     return RunCommand("command -v " + name + " >/dev/null 2>&1").status == 0;
 }
+
+std::string ShellQuoted(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+#endif
 
 std::string Hex(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789abcdef";

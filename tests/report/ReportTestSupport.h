@@ -70,6 +70,8 @@ struct CommandResult {
 };
 CommandResult RunCommand(const std::string& command);
 bool HaveProgram(const std::string& name);
+// One word of a RunCommand command, whatever characters it holds.
+std::string ShellQuoted(const std::string& word);
 
 // Lower-case hex of bytes, for comparing texts read back by another program.
 std::string Hex(std::string_view bytes);

@@ -25,8 +25,11 @@ struct Outcome {
 
 // As `brackenfold --check-update --version-host HOST` runs it.
 Outcome RunWithHost(const std::string& host) {
+#if !defined(_WIN32)
+    // libcurl takes proxies from the environment; WinHTTP never proxies the loopback.
     ::setenv("no_proxy", "127.0.0.1", 1);
     ::setenv("NO_PROXY", "127.0.0.1", 1);
+#endif
     const ParseResult parsed = ParseCommandLine({"--check-update", "--version-host", host});
     EXPECT_TRUE(parsed.commandLine.has_value()) << parsed.error;
     std::ostringstream out;

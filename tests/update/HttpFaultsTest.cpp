@@ -1,16 +1,14 @@
-// What a hostile or broken version host can send, through the real libcurl transport:
+// What a hostile or broken version host can send, through the platform's real transport:
 // each case ends within its time limit plus a second, with the result the download and the
 // check promise.
-#include "update/CurlHttpTransport.h"
 #include "update/UpdateCheck.h"
 #include "update/VersionDownload.h"
 
 #include "TestHttpServer.h"
+#include "TransportUnderTest.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -24,6 +22,8 @@ using namespace std::chrono_literals;
 using test::ChunkedHead;
 using test::ChunkedPiece;
 using test::HttpResponse;
+using test::kLargestChunk;
+using test::MakeTransportUnderTest;
 using test::PatternBytes;
 using test::TestConnection;
 using test::TestHttpServer;
@@ -31,9 +31,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr std::uint32_t kUntouched = 0xDEADBEEF;
-// The largest chunk libcurl hands over at once: a chunk that would pass the cap is left
-// unread, so at most this much less than the cap is stored.
-constexpr std::uint32_t kLargestChunk = CURL_MAX_WRITE_SIZE;
 constexpr milliseconds kGrace = 1s;
 
 std::string Versions(const std::string& version) {
@@ -87,20 +84,21 @@ struct HttpFault {
     const char* name;
     std::string body;
     Serve serve;
-    CurlTransportLimits limits;
+    HttpTransportLimits limits;
     milliseconds limit{0}; // what ends the case when the server does not; 0: the server does
     std::uint32_t minCount = kUntouched; // the stored bytes are the first ones of body
     std::uint32_t maxCount = kUntouched;
     std::optional<std::string> version;
     int otherConnections = 0;
+    const char* wineBreaks = nullptr; // why Wine's WinHTTP cannot keep this case's promise
 };
 
 void PrintTo(const HttpFault& c, std::ostream* out) {
     *out << c.name;
 }
 
-const CurlTransportLimits kShortIdle{.connectTimeout = 5s, .idleTimeout = 500ms};
-const CurlTransportLimits kShortTotal{
+const HttpTransportLimits kShortIdle{.connectTimeout = 5s, .idleTimeout = 500ms};
+const HttpTransportLimits kShortTotal{
     .connectTimeout = 5s, .idleTimeout = 30s, .totalTimeout = 2500ms};
 
 Serve Respond() {
@@ -158,6 +156,7 @@ std::vector<HttpFault> Cases() {
          40,
          40,
          std::nullopt});
+    cases.back().wineBreaks = "Wine's WinHTTP reads past the announced length";
     const std::string endless = Versions("4.1") + PatternBytes(cap);
     cases.push_back({"endless_chunked_body",
                      endless,
@@ -183,6 +182,8 @@ std::vector<HttpFault> Cases() {
                              open = c.Send(header);
                      },
                      kShortTotal, 0ms, kUntouched, kUntouched, std::nullopt});
+    cases.back().wineBreaks = "Wine's WinHTTP takes headers without end and goes on "
+                              "waiting when another thread closes the handle";
     cases.push_back({"one_byte_per_second", Versions("4.1"),
                      [](TestConnection& c, const std::string& body, std::uint16_t) {
                          if (!c.Send(Head(body.size())))
@@ -252,12 +253,7 @@ std::vector<HttpFault> Cases() {
 
 class HttpFaults : public ::testing::TestWithParam<HttpFault> {
 protected:
-    // The servers are on the loopback address; a proxy from the environment must not take
-    // the requests elsewhere.
-    static void SetUpTestSuite() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
-    }
+    static void SetUpTestSuite() { test::KeepLoopbackOffProxies(); }
 
     const HttpFault& fault = GetParam();
     TestHttpServer other{[](TestConnection& c) { c.Send(HttpResponse(200, Versions("4.2"))); }};
@@ -267,22 +263,24 @@ protected:
 };
 
 TEST_P(HttpFaults, EndsInTimeWithThePromisedResult) {
+    if (fault.wineBreaks && test::RunningUnderWine())
+        GTEST_SKIP() << fault.wineBreaks;
     const milliseconds deadline = fault.limit + kGrace;
 
     auto buffer = std::make_unique<VersionDataBuffer>();
     std::uint32_t count = kUntouched;
     auto start = Clock::now();
     {
-        CurlHttpTransport transport(fault.limits);
-        GetVersionDataFromServer(transport, host, cancel, *buffer, count);
+        const auto transport = MakeTransportUnderTest(fault.limits);
+        GetVersionDataFromServer(*transport, host, cancel, *buffer, count);
     }
     const auto downloadTook = Clock::now() - start;
 
     start = Clock::now();
     std::optional<std::string> version;
     {
-        CurlHttpTransport transport(fault.limits);
-        version = CheckForUpdates(transport, host, cancel);
+        const auto transport = MakeTransportUnderTest(fault.limits);
+        version = CheckForUpdates(*transport, host, cancel);
     }
     const auto checkTook = Clock::now() - start;
 

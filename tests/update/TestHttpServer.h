@@ -59,7 +59,7 @@ private:
 
     Handler m_handler;
     int m_listenFd = -1;
-    int m_stopPipe[2] = {-1, -1};
+    int m_stopPipe[2] = {-1, -1}; // a connected socket pair: [1] wakes [0]
     std::uint16_t m_port = 0;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_heads;

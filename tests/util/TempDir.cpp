@@ -2,23 +2,49 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace brackenfold::test {
 
+#if defined(_WIN32)
+// A folder of a random name that did not exist: create_directory says whether it made it.
+TempDir::TempDir() {
+    const auto temporary = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto folder = temporary / ("bf-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(folder)) {
+            m_path = folder;
+            return;
+        }
+    }
+    throw std::runtime_error("no temporary folder");
+}
+#else
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "bf-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
 }
+#endif
 
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
+#if defined(_WIN32)
+    // Windows deletes no read-only file, so a test's read-only file would outlive the folder.
+    for (std::filesystem::recursive_directory_iterator it(m_path, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code ignored;
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+#endif
     std::filesystem::remove_all(m_path, ec);
 }
 

@@ -1,6 +1,6 @@
 #include "util/TestCerts.h"
 
-#include "certstore/posix/OpenSslHandles.h"
+#include "certstore/der/OpenSslHandles.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -119,7 +119,7 @@ void AddAltEmail(X509* cert, const std::string& email) {
 X509Ptr BuildCert(const CertSpec& recipe, std::vector<NameRewrite>& rewrites) {
     X509Ptr cert(X509_new());
     Check(X509_set_version(cert.get(), X509_VERSION_3) == 1, "version");
-    Check(ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), recipe.serial) == 1, "serial");
+    Check(ASN1_INTEGER_set_int64(X509_get_serialNumber(cert.get()), recipe.serial) == 1, "serial");
     // In the order of the encoding, so that the rewrites find their Names in turn.
     const X509NamePtr issuer = BuildName(recipe.issuer.value_or(recipe.subject), rewrites);
     const X509NamePtr subject = BuildName(recipe.subject, rewrites);
@@ -225,7 +225,7 @@ std::string MakeDetailedCertDer(const DetailedCertSpec& recipe) {
     EVP_PKEY* key = KeyOfType(recipe.key);
     X509Ptr cert(X509_new());
     Check(X509_set_version(cert.get(), recipe.version - 1) == 1, "version");
-    Check(ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), recipe.serial) == 1, "serial");
+    Check(ASN1_INTEGER_set_int64(X509_get_serialNumber(cert.get()), recipe.serial) == 1, "serial");
     Check(X509_set_subject_name(cert.get(), BuildRdnName(recipe.subject).get()) == 1, "subject");
     Check(X509_set_issuer_name(cert.get(),
                                BuildRdnName(recipe.issuer.value_or(recipe.subject)).get()) == 1,

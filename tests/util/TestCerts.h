@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <openssl/asn1.h>
 
 #include <optional>
@@ -39,7 +40,7 @@ struct CertSpec {
     std::optional<std::string> subjectAltEmail;
     CalendarTime notBefore{2020, 1, 15};
     CalendarTime notAfter{2030, 1, 14};
-    long serial = 1;
+    std::int64_t serial = 1;
 };
 
 // A certificate with a common name (UTF8String) and the defaults of CertSpec.
@@ -61,7 +62,7 @@ struct DetailedCertSpec {
     std::optional<std::vector<NameSpec>> issuer; // the subject when absent
     TestKey key = TestKey::EcP256;
     int version = 3; // 1 takes no extensions
-    long serial = 1;
+    std::int64_t serial = 1;
     CalendarTime notBefore{2020, 1, 15};
     CalendarTime notAfter{2030, 1, 14};
     // Each as a name and a value in OpenSSL's configuration syntax, in this order:

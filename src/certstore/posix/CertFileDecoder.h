@@ -1,10 +1,10 @@
 #pragma once
 
 #include "certstore/StoreServices.h"
+#include "certstore/der/CertificateFields.h"
+#include "certstore/der/Sha256Hasher.h"
 #include "certstore/posix/CertFileStream.h"
-#include "certstore/posix/CertificateFields.h"
 #include "certstore/posix/PosixFileOps.h"
-#include "certstore/posix/Sha256Hasher.h"
 
 #include <atomic>
 #include <string>

@@ -1,8 +1,10 @@
 #include "certstore/posix/CertFileDeletion.h"
 
+#include "certstore/CertificateFileName.h"
+
+#include "certstore/der/Sha256Hasher.h"
 #include "certstore/posix/AtomicRewrite.h"
 #include "certstore/posix/CertFileReader.h"
-#include "certstore/posix/Sha256Hasher.h"
 #include "certstore/posix/StoreFiles.h"
 
 #include <algorithm>
@@ -15,11 +17,6 @@ namespace brackenfold {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kCutExtension = ".pem";
-constexpr std::string_view kUnnamedCertificate = "certificate";
-// Room for the trash's own suffixes within the file system's 255 bytes of a name.
-constexpr std::size_t kMaxCutNameBytes = 150;
 
 // One store file that holds copies, and what its deletion prepared.
 struct FileChange {
@@ -175,30 +172,7 @@ DeleteResult Apply(std::vector<FileChange>& changes, const PosixFileOps& ops) {
     return DeleteResult::Deleted;
 }
 
-bool IsUtf8Continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
-}
-
 } // namespace
-
-std::string CutCertificateFileName(const std::optional<std::string>& subjectName) {
-    std::string name = subjectName.value_or("");
-    for (char& c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || byte < 0x20 || byte == 0x7f)
-            c = '_';
-    }
-    name.erase(0, name.find_first_not_of(". "));
-    if (name.size() > kMaxCutNameBytes) {
-        std::size_t end = kMaxCutNameBytes;
-        while (end > 0 && IsUtf8Continuation(name[end]))
-            --end;
-        name.resize(end);
-    }
-    if (name.empty())
-        name = kUnnamedCertificate;
-    return name + std::string(kCutExtension);
-}
 
 DeleteResult DeleteCertificateCopies(const CertificateCopies& certificate,
                                      const std::string& userDirectory, HomeTrash& trash,

@@ -30,8 +30,4 @@ struct CertificateCopies {
                                                    const std::string& userDirectory,
                                                    HomeTrash& trash, const PosixFileOps& ops);
 
-// The trash's file name for a certificate cut out of a bundle: its subject made into one
-// safe file name, with ".pem".
-[[nodiscard]] std::string CutCertificateFileName(const std::optional<std::string>& subjectName);
-
 } // namespace brackenfold

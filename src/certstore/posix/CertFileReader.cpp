@@ -1,7 +1,7 @@
 #include "certstore/posix/CertFileReader.h"
 
-#include "certstore/posix/Base64.h"
-#include "certstore/posix/PemBlocks.h"
+#include "certstore/der/Base64.h"
+#include "certstore/der/PemBlocks.h"
 
 #include <array>
 #include <string_view>

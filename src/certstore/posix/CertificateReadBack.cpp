@@ -50,6 +50,8 @@ std::optional<StoredCertificate> CertificateReadBack::Read(const StoreCertificat
         if (const auto* entry = SystemTrust().Find(certificate.fingerprint))
             return FromKnown(*entry, kSystemTrustWhere);
         break;
+    case CertSource::SystemStore: // Windows' own stores: never a source here
+        break;
     }
     return std::nullopt;
 }

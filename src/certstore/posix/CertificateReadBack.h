@@ -1,10 +1,10 @@
 #pragma once
 
 #include "certstore/StoreServices.h"
+#include "certstore/der/Sha256Hasher.h"
 #include "certstore/posix/CertTrust.h"
 #include "certstore/posix/PosixCertStore.h"
 #include "certstore/posix/PosixFileOps.h"
-#include "certstore/posix/Sha256Hasher.h"
 
 #include <chrono>
 #include <map>

@@ -1,11 +1,11 @@
 #include "certstore/posix/NssCopiesDeletion.h"
 
+#include "certstore/CertificateFileName.h"
+#include "certstore/der/PemText.h"
+#include "certstore/der/Sha256Hasher.h"
 #include "certstore/posix/CertFileDeletion.h"
 #include "certstore/posix/NssDatabase.h"
 #include "certstore/posix/NssDeletion.h"
-#include "certstore/posix/Sha256Hasher.h"
-
-#include <openssl/evp.h>
 
 #include <filesystem>
 #include <variant>
@@ -13,8 +13,6 @@
 namespace brackenfold {
 
 namespace {
-
-constexpr std::size_t kPemLineBytes = 48; // 64 base64 characters
 
 // The certificate's DER as the database holds it now; nullopt when it no longer does, and
 // Busy or Refused when the database cannot be read.
@@ -49,18 +47,6 @@ DeleteResult FromNss(NssDeleteResult result) {
 }
 
 } // namespace
-
-std::string PemCertificate(ByteSpan der) {
-    std::string pem = "-----BEGIN CERTIFICATE-----\n";
-    std::vector<unsigned char> line(4 * kPemLineBytes / 3 + 1);
-    for (std::size_t at = 0; at < der.size(); at += kPemLineBytes) {
-        const auto size = static_cast<int>(std::min(kPemLineBytes, der.size() - at));
-        const int written = EVP_EncodeBlock(line.data(), der.data() + at, size);
-        pem.append(reinterpret_cast<const char*>(line.data()), static_cast<std::size_t>(written));
-        pem += '\n';
-    }
-    return pem + "-----END CERTIFICATE-----\n";
-}
 
 DeleteResult DeleteDatabaseCopies(const Sha256Digest& fingerprint,
                                   const std::optional<std::string>& subjectName,

@@ -21,7 +21,4 @@ namespace brackenfold {
                                                 const std::string& restoreFolder, HomeTrash& trash,
                                                 std::chrono::milliseconds busyTimeout);
 
-// The PEM text of a certificate's DER.
-[[nodiscard]] std::string PemCertificate(ByteSpan der);
-
 } // namespace brackenfold

@@ -1,7 +1,7 @@
 #include "certstore/posix/NssRows.h"
 
-#include "certstore/posix/DerWalk.h"
-#include "certstore/posix/Sha256Hasher.h"
+#include "certstore/der/DerWalk.h"
+#include "certstore/der/Sha256Hasher.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 #include "certstore/posix/SourceCertificates.h"
 
+#include "certstore/der/CertificateFields.h"
+#include "certstore/der/Sha256Hasher.h"
 #include "certstore/posix/CertFileDecoder.h"
-#include "certstore/posix/CertificateFields.h"
 #include "certstore/posix/NssDatabase.h"
 #include "certstore/posix/P11KitTrust.h"
 #include "certstore/posix/PosixCertStore.h"
-#include "certstore/posix/Sha256Hasher.h"
 #include "certstore/posix/StoreWalk.h"
 #include "certstore/posix/TrustStore.h"
 

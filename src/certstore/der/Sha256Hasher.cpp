@@ -1,4 +1,4 @@
-#include "certstore/posix/Sha256Hasher.h"
+#include "certstore/der/Sha256Hasher.h"
 
 namespace brackenfold {
 

@@ -1,4 +1,4 @@
-#include "certstore/posix/Base64.h"
+#include "certstore/der/Base64.h"
 
 #include <array>
 

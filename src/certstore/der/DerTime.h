@@ -1,8 +1,8 @@
 #pragma once
 
 #include "certstore/FileTime.h"
-#include "certstore/posix/DerWalk.h"
-#include "certstore/posix/OpenSslHandles.h"
+#include "certstore/der/DerWalk.h"
+#include "certstore/der/OpenSslHandles.h"
 
 #include <optional>
 

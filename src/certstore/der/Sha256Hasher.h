@@ -1,8 +1,8 @@
 #pragma once
 
 #include "certstore/StoreServices.h"
-#include "certstore/posix/DerWalk.h"
-#include "certstore/posix/OpenSslHandles.h"
+#include "certstore/der/DerWalk.h"
+#include "certstore/der/OpenSslHandles.h"
 
 namespace brackenfold {
 

@@ -1,4 +1,4 @@
-#include "certstore/posix/DisplayName.h"
+#include "certstore/der/DisplayName.h"
 
 #include "certstore/NameText.h"
 

@@ -1,4 +1,4 @@
-#include "certstore/posix/PemBlocks.h"
+#include "certstore/der/PemBlocks.h"
 
 namespace brackenfold {
 

@@ -1,9 +1,8 @@
-#include "update/CurlHttpTransport.h"
 #include "update/VersionDownload.h"
 
 #include "TestHttpServer.h"
+#include "TransportUnderTest.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +10,9 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace brackenfold {
 namespace {
@@ -20,14 +21,14 @@ using namespace std::chrono_literals;
 using test::ChunkedHead;
 using test::ChunkedPiece;
 using test::HttpResponse;
+using test::kLargestChunk;
+using test::MakeTransportUnderTest;
 using test::PatternBytes;
 using test::TestConnection;
 using test::TestHttpServer;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kUntouched = 0xDEADBEEF;
-// The largest chunk libcurl hands to its write callback.
-constexpr std::uint32_t kLargestChunk = CURL_MAX_WRITE_SIZE;
 
 struct Download {
     std::uint32_t count = kUntouched;
@@ -36,14 +37,14 @@ struct Download {
     Clock::duration took{};
 };
 
-Download Fetch(std::uint16_t port, CurlTransportLimits limits = {},
+Download Fetch(std::uint16_t port, HttpTransportLimits limits = {},
                const std::atomic<bool>* cancel = nullptr) {
     const std::atomic<bool> neverCancelled{false};
-    CurlHttpTransport transport(limits);
+    const auto transport = MakeTransportUnderTest(limits);
     auto buffer = std::make_unique<VersionDataBuffer>();
     Download d;
     const auto start = Clock::now();
-    GetVersionDataFromServer(transport, UpdateHost{"127.0.0.1", port},
+    GetVersionDataFromServer(*transport, UpdateHost{"127.0.0.1", port},
                              cancel ? *cancel : neverCancelled, *buffer, d.count);
     d.took = Clock::now() - start;
     if (d.count != kUntouched) {
@@ -51,6 +52,17 @@ Download Fetch(std::uint16_t port, CurlTransportLimits limits = {},
         d.terminated = (*buffer)[d.count] == '\0';
     }
     return d;
+}
+
+// The request line and the header lines of a request head, without their line ends.
+std::vector<std::string> HeadLines(std::string_view head) {
+    std::vector<std::string> lines;
+    for (std::size_t end = head.find("\r\n"); end != 0 && end != std::string_view::npos;
+         end = head.find("\r\n")) {
+        lines.emplace_back(head.substr(0, end));
+        head.remove_prefix(end + 2);
+    }
+    return lines;
 }
 
 // Large bodies compare by their first difference instead of printing both.
@@ -63,33 +75,31 @@ Download Fetch(std::uint16_t port, CurlTransportLimits limits = {},
            << (diff.first - actual.begin());
 }
 
-class CurlTransportTest : public ::testing::Test {
+class HttpTransportTest : public ::testing::Test {
 protected:
-    // The test server is on the loopback address; a proxy from the environment must not
-    // take the requests elsewhere.
-    static void SetUpTestSuite() {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::setenv("NO_PROXY", "127.0.0.1", 1);
-    }
+    static void SetUpTestSuite() { test::KeepLoopbackOffProxies(); }
 };
 
-TEST_F(CurlTransportTest, SendsExactlyTheVersionRequest) {
+TEST_F(HttpTransportTest, SendsExactlyTheVersionRequest) {
     TestHttpServer server([](TestConnection& c) { c.Send(HttpResponse(200, "hello")); });
     const Download d = Fetch(server.Port());
     EXPECT_EQ(d.body, "hello");
     EXPECT_TRUE(d.terminated);
     ASSERT_EQ(server.Heads().size(), 1u);
-    EXPECT_EQ(server.Heads()[0], "GET /product_versions.xml HTTP/1.1\r\n"
-                                 "Host: " +
-                                     server.HostPort() +
-                                     "\r\n"
-                                     "User-Agent: Software Verion Checker\r\n"
-                                     "Pragma: no-cache\r\n"
-                                     "Cache-Control: no-cache\r\n"
-                                     "\r\n");
+    std::vector<std::string> expected = {
+        "GET /product_versions.xml HTTP/1.1", "Host: " + server.HostPort(),
+        "User-Agent: Software Verion Checker", "Pragma: no-cache", "Cache-Control: no-cache"};
+    std::vector<std::string> sent = HeadLines(server.Heads()[0]);
+#if defined(_WIN32)
+    // WinHTTP keeps connections alive and orders the header lines its own way.
+    expected.push_back("Connection: Keep-Alive");
+    std::sort(expected.begin() + 1, expected.end());
+    std::sort(sent.begin() + 1, sent.end());
+#endif
+    EXPECT_EQ(sent, expected);
 }
 
-TEST_F(CurlTransportTest, StoresContentLengthAndChunkedBodiesWhole) {
+TEST_F(HttpTransportTest, StoresContentLengthAndChunkedBodiesWhole) {
     const std::string body = PatternBytes(100'000);
     TestHttpServer lengthServer([&](TestConnection& c) { c.Send(HttpResponse(200, body)); });
     EXPECT_TRUE(SameBytes(Fetch(lengthServer.Port()).body, body));
@@ -108,7 +118,7 @@ TEST_F(CurlTransportTest, StoresContentLengthAndChunkedBodiesWhole) {
     EXPECT_TRUE(SameBytes(chunked.body, body));
 }
 
-TEST_F(CurlTransportTest, EmptyBodyAndErrorPagesAreStored) {
+TEST_F(HttpTransportTest, EmptyBodyAndErrorPagesAreStored) {
     TestHttpServer empty([](TestConnection& c) { c.Send(HttpResponse(200, "")); });
     const Download none = Fetch(empty.Port());
     EXPECT_EQ(none.count, 0u);
@@ -119,7 +129,7 @@ TEST_F(CurlTransportTest, EmptyBodyAndErrorPagesAreStored) {
     EXPECT_EQ(Fetch(missing.Port()).body, "<h1>Not Found</h1>");
 }
 
-TEST_F(CurlTransportTest, KeepsTheBytesBeforeAReset) {
+TEST_F(HttpTransportTest, KeepsTheBytesBeforeAReset) {
     const std::string part = PatternBytes(300);
     TestHttpServer server([&](TestConnection& c) {
         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + part);
@@ -131,7 +141,7 @@ TEST_F(CurlTransportTest, KeepsTheBytesBeforeAReset) {
     EXPECT_TRUE(d.terminated);
 }
 
-TEST_F(CurlTransportTest, GivesUpOnASilentServer) {
+TEST_F(HttpTransportTest, GivesUpOnASilentServer) {
     TestHttpServer silent([](TestConnection& c) { c.WaitForStop(10s); });
     const Download d = Fetch(silent.Port(), {.connectTimeout = 5s, .idleTimeout = 300ms});
     EXPECT_EQ(d.count, kUntouched);
@@ -148,7 +158,7 @@ TEST_F(CurlTransportTest, GivesUpOnASilentServer) {
     EXPECT_LT(stalled.took, 2s);
 }
 
-TEST_F(CurlTransportTest, StopsBeforeTheChunkThatPassesTheCap) {
+TEST_F(HttpTransportTest, StopsBeforeTheChunkThatPassesTheCap) {
     const std::string exact = PatternBytes(kVersionDataCap);
     TestHttpServer exactServer([&](TestConnection& c) { c.Send(HttpResponse(200, exact)); });
     const Download whole = Fetch(exactServer.Port());
@@ -164,7 +174,7 @@ TEST_F(CurlTransportTest, StopsBeforeTheChunkThatPassesTheCap) {
     EXPECT_TRUE(d.terminated);
 }
 
-TEST_F(CurlTransportTest, FollowsRedirectsToHttpOnly) {
+TEST_F(HttpTransportTest, FollowsRedirectsToHttpOnly) {
     TestHttpServer server([](TestConnection& c) {
         if (c.Target() == "/product_versions.xml")
             c.Send(HttpResponse(302, "moved", "Location: /moved.xml\r\n"));
@@ -175,6 +185,9 @@ TEST_F(CurlTransportTest, FollowsRedirectsToHttpOnly) {
     ASSERT_EQ(server.Heads().size(), 2u);
     EXPECT_EQ(server.Heads()[1].substr(0, 25), "GET /moved.xml HTTP/1.1\r\n");
 
+    if (test::RunningUnderWine())
+        GTEST_SKIP() << "Wine's WinHTTP takes a Location of another scheme for a path on the "
+                        "same server, so the count of connections cannot tell";
     // The second target is the test server itself, so a followed redirect would show as a
     // second connection.
     for (const std::string scheme : {"file", "ftp", "gopher"}) {
@@ -191,16 +204,18 @@ TEST_F(CurlTransportTest, FollowsRedirectsToHttpOnly) {
     }
 }
 
-TEST_F(CurlTransportTest, TakesTheProxyFromTheEnvironment) {
+#if !defined(_WIN32)
+// libcurl's way only: WinHTTP takes its proxy from a setting of its own.
+TEST_F(HttpTransportTest, TakesTheProxyFromTheEnvironment) {
     TestHttpServer proxy([](TestConnection& c) { c.Send(HttpResponse(200, "via proxy")); });
     ::setenv("http_proxy", ("http://" + proxy.HostPort()).c_str(), 1);
     ::unsetenv("no_proxy");
     ::unsetenv("NO_PROXY");
-    CurlHttpTransport transport;
+    const auto transport = MakeTransportUnderTest();
     auto buffer = std::make_unique<VersionDataBuffer>();
     std::uint32_t count = kUntouched;
     const std::atomic<bool> cancel{false};
-    GetVersionDataFromServer(transport, UpdateHost{"versions.brackenfold.test", 80}, cancel,
+    GetVersionDataFromServer(*transport, UpdateHost{"versions.brackenfold.test", 80}, cancel,
                              *buffer, count);
     ::unsetenv("http_proxy");
     SetUpTestSuite();
@@ -210,10 +225,12 @@ TEST_F(CurlTransportTest, TakesTheProxyFromTheEnvironment) {
     EXPECT_EQ(proxy.Heads()[0].substr(0, proxy.Heads()[0].find("\r\n")),
               "GET http://versions.brackenfold.test/product_versions.xml HTTP/1.1");
 }
+#endif
 
-TEST_F(CurlTransportTest, HandsOutTheBodyChunkByChunkWithShortReads) {
+TEST_F(HttpTransportTest, HandsOutTheBodyChunkByChunkWithShortReads) {
     TestHttpServer server([](TestConnection& c) { c.Send(HttpResponse(200, "hello world")); });
-    CurlHttpTransport transport;
+    const auto owned = MakeTransportUnderTest();
+    HttpTransport& transport = *owned;
     const std::atomic<bool> cancel{false};
     const HttpHandle session = transport.OpenSession("agent", cancel);
     const HttpHandle connection = transport.Connect(session, "127.0.0.1", server.Port());
@@ -243,8 +260,9 @@ TEST_F(CurlTransportTest, HandsOutTheBodyChunkByChunkWithShortReads) {
     EXPECT_TRUE(transport.CloseHandle(connection));
 }
 
-TEST_F(CurlTransportTest, RefusesWhatCouldChangeTheAddress) {
-    CurlHttpTransport transport;
+TEST_F(HttpTransportTest, RefusesWhatCouldChangeTheAddress) {
+    const auto owned = MakeTransportUnderTest();
+    HttpTransport& transport = *owned;
     const std::atomic<bool> cancel{false};
     const HttpHandle session = transport.OpenSession("agent", cancel);
     for (const char* host : {"", "evil.test/x?", "user@host", "a b"})
@@ -259,11 +277,13 @@ TEST_F(CurlTransportTest, RefusesWhatCouldChangeTheAddress) {
         << "a connection is not a session";
 }
 
-TEST_F(CurlTransportTest, RefusedConnectionLeavesTheCountUntouched) {
+TEST_F(HttpTransportTest, RefusedConnectionLeavesTheCountUntouched) {
     EXPECT_EQ(Fetch(test::UnusedPort()).count, kUntouched);
 }
 
-TEST_F(CurlTransportTest, CancellationEndsAHangingRequestWithinASecond) {
+TEST_F(HttpTransportTest, CancellationEndsAHangingRequestWithinASecond) {
+    if (test::RunningUnderWine())
+        GTEST_SKIP() << "Wine's WinHTTP goes on waiting when another thread closes the handle";
     TestHttpServer silent([](TestConnection& c) { c.WaitForStop(30s); });
     std::atomic<bool> cancel{false};
     auto download =

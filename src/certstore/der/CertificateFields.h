@@ -1,8 +1,8 @@
 #pragma once
 
 #include "certstore/StoreServices.h"
-#include "certstore/posix/DerTime.h"
-#include "certstore/posix/DerWalk.h"
+#include "certstore/der/DerTime.h"
+#include "certstore/der/DerWalk.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "certstore/posix/DerTime.h"
+#include "certstore/der/DerTime.h"
 
 #include <climits>
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "certstore/posix/CertificateFields.h"
+#include "certstore/der/CertificateFields.h"
 
-#include "certstore/posix/DisplayName.h"
+#include "certstore/der/DisplayName.h"
 
 namespace brackenfold {
 

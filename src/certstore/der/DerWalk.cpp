@@ -1,4 +1,4 @@
-#include "certstore/posix/DerWalk.h"
+#include "certstore/der/DerWalk.h"
 
 namespace brackenfold {
 
