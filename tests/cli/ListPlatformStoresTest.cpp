@@ -23,10 +23,10 @@ using test::NameAttribute;
 constexpr const char* kMark = "Bracken test";
 
 CertSpec Named(std::vector<NameAttribute> subject, std::vector<NameAttribute> issuer) {
-    CertSpec spec;
-    spec.subject = std::move(subject);
-    spec.issuer = std::move(issuer);
-    return spec;
+    CertSpec recipe;
+    recipe.subject = std::move(subject);
+    recipe.issuer = std::move(issuer);
+    return recipe;
 }
 
 // A BMPString's contents for ASCII text.
@@ -47,7 +47,9 @@ NameAttribute Utf8(const char* type, std::string value) {
 std::vector<std::pair<std::string, CertSpec>> Certificates() {
     const std::string mark = kMark;
     std::vector<std::pair<std::string, CertSpec>> made;
-    auto add = [&](const char* store, CertSpec spec) { made.emplace_back(store, std::move(spec)); };
+    auto add = [&](const char* store, CertSpec recipe) {
+        made.emplace_back(store, std::move(recipe));
+    };
     add("MY", Named({Utf8("O", "Org"), Utf8("CN", mark + " plain")}, {Utf8("CN", mark + " CA")}));
     add("MY", Named({Utf8("CN", mark + " Zürich Ελλάδα 東京 🌿")}, {Utf8("O", mark + " org only")}));
     add("MY", Named({Utf8("OU", mark + " unit"), Utf8("O", "Org")}, {Utf8("OU", mark + " unit")}));
@@ -97,8 +99,8 @@ std::vector<std::string> GoldenLines() {
 TEST(ListPlatformStores, PrintsWhatEveryPlatformPrints) {
     test::SetTimeZone("UTC0");
     test::PlatformTestStores stores;
-    for (const auto& [store, spec] : Certificates())
-        ASSERT_TRUE(stores.Add(store, test::MakeCertDer(spec))) << store;
+    for (const auto& [store, recipe] : Certificates())
+        ASSERT_TRUE(stores.Add(store, test::MakeCertDer(recipe))) << store;
     std::ostringstream out, err;
     const FileTime now = FileTimeFromCivil(2026, 12, 18, 0, 0, 0);
     EXPECT_EQ(RunListCommand(*stores.NewServices(), out, err, now), 0);
