@@ -14,7 +14,8 @@ set(BRACKENFOLD_POSIX_ONLY_TESTS
 # The window tests that run under Wine. The others wait on GTK's ways with focus, message
 # boxes and list columns, or scan POSIX store folders, and are not yet ported.
 set(BRACKENFOLD_WINDOWS_WINDOW_TESTS
-    test_windows_window test_deletion test_static_hyperlink test_shade_button)
+    test_windows_window test_deletion test_static_hyperlink test_shade_button
+    test_windows_accessible)
 
 function(brackenfold_add_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;DEFINES" ${ARGN})

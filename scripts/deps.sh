@@ -11,6 +11,7 @@ packages=(
     xvfb xauth xdg-utils python3 libxml2-utils libxml2-dev chromium
     clang-14 libclang-rt-14-dev
     dpkg-dev desktop-file-utils appstream lintian x11-utils openssl
+    libgtk-3-dev at-spi2-core python3-pyatspi dbus
 )
 if [[ "${BRACKENFOLD_EXTRA_PACKAGES:-}" != "" ]]; then
     read -r -a extra <<<"$BRACKENFOLD_EXTRA_PACKAGES"

@@ -2,6 +2,7 @@
 
 #include "app/Artwork.h"
 #include "app/DialogUnits.h"
+#include "controls/AccessibleControl.h"
 #include "controls/ShadePainting.h"
 #include "controls/StaticHyperLink.h"
 
@@ -50,6 +51,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetClientSize(DuToPxX(kClientWidthDu), DuToPxY(kClientHeightDu));
     m_background.PrepareAhead(GetClientSize());
+    MakeAccessibleDialog(*this);
     CreateControls();
     OnInitDialog();
     Bind(wxEVT_PAINT, &CAboutDlg::OnPaint, this);
@@ -100,11 +102,15 @@ void CAboutDlg::OnCharHook(wxKeyEvent& event) {
         return;
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
+        // Enter on the focused address opens it, as a click does.
+        if (FindFocus() == m_linkProduct)
+            break;
         Dismiss(wxID_OK);
         return;
     default:
-        event.Skip();
+        break;
     }
+    event.Skip();
 }
 
 void CAboutDlg::Dismiss(int result) {

@@ -2,6 +2,7 @@
 
 #include "app/ExportDialog.h"
 #include "app/MessageBox.h"
+#include "controls/AccessibleControl.h"
 #include "report/FileOps.h"
 
 #include <cstring>
@@ -26,6 +27,7 @@ CCertificateDetailsDlg::CCertificateDetailsDlg(wxWindow* parent, const wxString&
     : wxDialog(parent, wxID_ANY, "Certificate - " + subject, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX),
       m_subject(subject), m_der(std::move(der)) {
+    MakeAccessibleDialog(*this);
     m_textDetails = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxTE_BESTWRAP);
     FillText(lines);

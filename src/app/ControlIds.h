@@ -17,4 +17,6 @@ inline constexpr int kAboutCommand = 16;
 inline constexpr int kDetailsCommand = 1030;
 inline constexpr int kSearchField = 1031;
 inline constexpr int kSearchCount = 1032;
+// "Sort By" on the list's context menu: one command per visible column, from this one on.
+inline constexpr int kSortByFirstCommand = 1040;
 } // namespace brackenfold::ids

@@ -9,6 +9,7 @@
 #include "app/UserName.h"
 #include "certstore/CertScan.h"
 #include "certstore/CertificateRow.h"
+#include "controls/AccessibleControl.h"
 #include "controls/EnhancedListCtrl.h"
 #include "controls/ShadePainting.h"
 #include "controls/StaticHyperLink.h"
@@ -96,6 +97,7 @@ void CHollinDlg::CreateControls() {
     m_bannerPicture = MakeBannerImage();
     m_staticBanner = new wxStaticBitmap(this, ids::kBanner, wxBitmap(m_bannerPicture),
                                         banner.GetPosition(), banner.GetSize());
+    SetAccessibleName(*m_staticBanner, "Brackenfold - Certificate store viewer");
     MakeLinkFonts();
     m_linkEnterprise =
         MakeLink(this, ids::kEnterpriseLink, "Download our Enterprise Ravelmoor Now !!!",

@@ -140,6 +140,7 @@ private:
     // Details and row tooltips (HollinDlgDetails.cpp).
     void BindDetailsEvents();
     void OnListContextMenu(wxContextMenuEvent& event);
+    wxMenu* MakeSortMenu();
     void OnListMouseMove(wxMouseEvent& event);
     // Search (HollinDlgSearch.cpp).
     void CreateSearchBar();

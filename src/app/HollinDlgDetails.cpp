@@ -2,6 +2,7 @@
 // double-click, Alt+Enter and the list's context menu open the details window; a row's
 // tooltip gives its state in words.
 #include "app/CertificateDetailsDlg.h"
+#include "app/CertificateListAccessible.h"
 #include "app/ControlIds.h"
 #include "app/HollinDlg.h"
 #include "app/MessageBox.h"
@@ -31,16 +32,6 @@ std::optional<StoreCertificate> CertificateOfRow(const ListRowStore& rows, int r
     return certificate;
 }
 
-// The window under the mouse over the rows: the generic list draws them in a child of its
-// own beside the header; a native list draws them itself.
-wxWindow* RowsWindow(CEnhancedListCtrl& list) {
-    for (wxWindow* child : list.GetChildren()) {
-        if (child != list.GetHeaderWindow())
-            return child;
-    }
-    return &list;
-}
-
 } // namespace
 
 void CHollinDlg::BindDetailsEvents() {
@@ -50,7 +41,15 @@ void CHollinDlg::BindDetailsEvents() {
     m_listCerts->Bind(wxEVT_CONTEXT_MENU, &CHollinDlg::OnListContextMenu, this);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { ShowCertificateDetails(); }, ids::kDetailsCommand);
-    RowsWindow(*m_listCerts)->Bind(wxEVT_MOTION, &CHollinDlg::OnListMouseMove, this);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& event) {
+            m_listCerts->SortByColumn(event.GetId() - ids::kSortByFirstCommand);
+        },
+        ids::kSortByFirstCommand, ids::kSortByFirstCommand + COL_EXPIRY_DATE);
+    m_listCerts->GetRowsWindow()->Bind(wxEVT_MOTION, &CHollinDlg::OnListMouseMove, this);
+    MakeAccessibleTable(*m_listCerts->GetRowsWindow(), "Certificates",
+                        std::make_unique<CertificateListAccessible>(*m_listCerts));
 }
 
 // The menu opens where the user right-clicked, or by the selected row for the Menu key and
@@ -75,7 +74,25 @@ void CHollinDlg::OnListContextMenu(wxContextMenuEvent& event) {
     wxMenu menu;
     menu.Append(ids::kDetailsCommand, "&Details...\tAlt+Enter");
     menu.Enable(ids::kDetailsCommand, m_listCerts->GetFirstSelectedRow() >= 0);
+    menu.AppendSubMenu(MakeSortMenu(), "Sort &By");
     m_listCerts->PopupMenu(&menu, at);
+}
+
+// The header's sort from the keyboard: a visible column's command does what a click on its
+// header does.
+wxMenu* CHollinDlg::MakeSortMenu() {
+    auto* sortBy = new wxMenu;
+    for (int column = 0;
+         column < m_listCerts->GetColumnCount() && !m_listCerts->Model().IsLockedColumn(column);
+         ++column) {
+        wxListItem heading;
+        heading.SetMask(wxLIST_MASK_TEXT);
+        m_listCerts->GetColumn(column, heading);
+        sortBy->AppendRadioItem(ids::kSortByFirstCommand + column, heading.GetText());
+        if (column == m_listCerts->GetSortIndicator())
+            sortBy->Check(ids::kSortByFirstCommand + column, true);
+    }
+    return sortBy;
 }
 
 void CHollinDlg::ShowCertificateDetails() {
@@ -113,7 +130,7 @@ void CHollinDlg::OnListMouseMove(wxMouseEvent& event) {
     if (row >= 0 && DecodeValidity(m_listCerts->Model().Rows().GetItemText(row, COL_VALIDITY),
                                    notBefore, notAfter))
         tip = StateInWords(CurrentFileTime(), notBefore, notAfter);
-    wxWindow* rowsWindow = RowsWindow(*m_listCerts);
+    wxWindow* rowsWindow = m_listCerts->GetRowsWindow();
     if (rowsWindow->GetToolTipText() != tip)
         rowsWindow->SetToolTip(tip);
 }

@@ -1,10 +1,11 @@
-// The keyboard of the main window: Enter, Escape, Alt+Enter (details) and Ctrl+F (search)
-// wherever the focus is, Delete in the list, and where the focus goes while a button that
-// had it is disabled.
+// The keyboard of the main window: Enter (a link's own when a link has the focus), Escape,
+// Alt+Enter (details) and Ctrl+F (search) wherever the focus is, Delete in the list, and
+// where the focus goes while a button that had it is disabled.
 #include "app/ControlIds.h"
 #include "app/HollinDlg.h"
 #include "controls/EnhancedListCtrl.h"
 #include "controls/ShadeButton.h"
+#include "controls/StaticHyperLink.h"
 
 namespace brackenfold {
 
@@ -39,8 +40,10 @@ void CHollinDlg::OnCharHook(wxKeyEvent& event) {
         ShowSearchBar();
         return;
     }
-    const bool otherButton = focus == m_btnReport || focus == m_btnDelete;
-    if (enter && !otherButton) {
+    // Enter on a focused link clicks it, as on the other buttons.
+    const bool otherControl = focus == m_btnReport || focus == m_btnDelete ||
+                              dynamic_cast<const CStaticHyperLink*>(focus) != nullptr;
+    if (enter && !otherControl) {
         OnBnClickedButtonScan();
         return;
     }

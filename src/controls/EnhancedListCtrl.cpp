@@ -1,6 +1,11 @@
 #include "controls/EnhancedListCtrl.h"
 
+#include "controls/AccessibleControl.h"
+
 #include <wx/renderer.h>
+#if defined(__WXGTK__)
+#include <gtk/gtk.h>
+#endif
 
 namespace brackenfold {
 
@@ -69,6 +74,41 @@ CEnhancedListCtrl::CEnhancedListCtrl(wxWindow* parent, wxWindowID id, const wxPo
     Bind(wxEVT_KEY_DOWN, &CEnhancedListCtrl::OnKeyDown, this);
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { CatchUpItemCount(); }, m_countTimer.GetId());
+    Bind(wxEVT_LIST_ITEM_SELECTED, &CEnhancedListCtrl::OnSelectionChange, this);
+    Bind(wxEVT_LIST_ITEM_DESELECTED, &CEnhancedListCtrl::OnSelectionChange, this);
+    PassFocusByWhileEmpty();
+}
+
+// An empty list would take the focus and show none, so Tab passes it by until it has rows.
+// GTK's scrolled windows take the focus even when told they cannot, so the toolkit's search
+// for the next control is stopped at the list instead.
+void CEnhancedListCtrl::PassFocusByWhileEmpty() {
+#if defined(__WXGTK__)
+    const auto refuseWhileEmpty = +[](GtkWidget* widget, GtkDirectionType, gpointer list) {
+        if (static_cast<CEnhancedListCtrl*>(list)->GetItemCount() == 0)
+            g_signal_stop_emission_by_name(widget, "focus");
+        return FALSE;
+    };
+    for (wxWindow* window : {static_cast<wxWindow*>(this), GetRowsWindow()})
+        g_signal_connect(window->GetHandle(), "focus", G_CALLBACK(refuseWhileEmpty), this);
+#endif
+}
+
+wxWindow* CEnhancedListCtrl::GetRowsWindow() {
+    for (wxWindow* child : GetChildren()) {
+        if (child != GetHeaderWindow())
+            return child;
+    }
+    return this;
+}
+
+void CEnhancedListCtrl::ShownRowsChanged() {
+    NotifyAccessibleRowsChanged(*GetRowsWindow());
+}
+
+void CEnhancedListCtrl::OnSelectionChange(wxListEvent& event) {
+    event.Skip();
+    NotifyAccessibleSelectionChanged(*GetRowsWindow());
 }
 
 void CEnhancedListCtrl::InsertListColumn(int index, const wxString& heading, int width) {
@@ -142,11 +182,14 @@ void CEnhancedListCtrl::SetHeaderFont(const wxFont& font) {
 // The click is left unconsumed so that the parent may see it as well.
 void CEnhancedListCtrl::OnColumnClick(wxListEvent& event) {
     event.Skip();
+    SortByColumn(event.GetColumn());
+}
+
+void CEnhancedListCtrl::SortByColumn(int column) {
     // The selection may follow its row into the streamed rows not shown yet.
     FlushStreamedRows();
     const int selected = GetFirstSelectedItem();
-    const ColumnClick click =
-        m_model.OnColumnClick(event.GetColumn(), m_model.RowOfShown(selected));
+    const ColumnClick click = m_model.OnColumnClick(column, m_model.RowOfShown(selected));
     if (!click.sorted)
         return;
     SetFocus();
@@ -158,6 +201,7 @@ void CEnhancedListCtrl::OnColumnClick(wxListEvent& event) {
         EnsureVisible(followed);
     SetSortArrow(click.arrowColumn, click.arrowAscending);
     Refresh();
+    ShownRowsChanged();
 }
 
 // The virtual list keeps its selection by index; the selected row keeps it at its new one.
@@ -209,6 +253,7 @@ void CEnhancedListCtrl::SetFilter(const std::string& text) {
         EnsureVisible(item);
     }
     Refresh();
+    ShownRowsChanged();
 }
 
 void CEnhancedListCtrl::RowsAppended() {
@@ -254,6 +299,7 @@ void CEnhancedListCtrl::CatchUpItemCount() {
     const int followed = m_model.PlaceAppendedRows(m_model.RowOfShown(selected));
     SetItemCount(m_model.ShownCount());
     MoveSelection(selected, m_model.ShownIndexOf(followed));
+    ShownRowsChanged();
 }
 
 int CEnhancedListCtrl::GetFirstSelectedItem() const {

@@ -35,11 +35,17 @@ public:
     // Makes a column hidden for good: 0 pixels wide, and no drag or call widens it.
     void LockHiddenColumn(int column);
 
+    // What a click on the column's header does: sorts by it, or the other way round when the
+    // rows are sorted by it already.
+    void SortByColumn(int column);
     // Shows the sort arrow on that column's header, and on no other.
     void SetSortArrow(int column, bool ascending);
     void SetHeaderFont(const wxFont& font);
     // The header window of the list, or null where the platform draws the header itself.
     wxWindow* GetHeaderWindow() const;
+    // The window that draws the rows: the generic list's child beside its header, else the
+    // list itself.
+    wxWindow* GetRowsWindow();
 
     void SetRowColors(int row, ColorRef text, ColorRef back);
     void GetRowColors(int row, int* text, int* back) const {
@@ -80,11 +86,16 @@ private:
     void OnColumnClick(wxListEvent& event);
     void OnBeginTrack(wxListEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    // Assistive technology hears the selected row.
+    void OnSelectionChange(wxListEvent& event);
     // The first selected item (a shown row's index), or -1.
     int GetFirstSelectedItem() const;
     int RowOfItem(long item) const { return m_model.RowOfShown(static_cast<int>(item)); }
     void MoveSelection(int from, int to);
     void SyncItemCount();
+    // After the rows shown changed: their number, order or filter.
+    void ShownRowsChanged();
+    void PassFocusByWhileEmpty();
     void CatchUpItemCount();
 
     EnhancedListModel m_model;

@@ -1,5 +1,7 @@
 #include "controls/ShadeButton.h"
 
+#include "controls/AccessibleControl.h"
+
 #include "controls/PictureBitmaps.h"
 #include "controls/ShadePainting.h"
 
@@ -28,6 +30,7 @@ CShadeButton::CShadeButton(wxWindow* parent, int id, const wxString& label, cons
                            const wxSize& size)
     : wxControl(parent, id, pos, size, wxBORDER_NONE), m_grain(NewGrainSource()) {
     wxControl::SetLabel(label);
+    MakeAccessible(*this, AccessibleRole::PushButton, [this] { Click(); });
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CShadeButton::OnPaint, this);
     Bind(wxEVT_SIZE, &CShadeButton::OnSize, this);

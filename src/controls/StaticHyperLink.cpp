@@ -1,5 +1,7 @@
 #include "controls/StaticHyperLink.h"
 
+#include "controls/AccessibleControl.h"
+
 #if defined(_WIN32)
 #include "common/WideText.h"
 
@@ -14,6 +16,11 @@
 #include <sys/wait.h>
 #include <thread>
 #endif
+#if defined(__WXGTK__)
+#include <gtk/gtk.h>
+#endif
+#include <algorithm>
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -73,10 +80,74 @@ CStaticHyperLink::CStaticHyperLink(wxWindow* parent, int id, const wxString& lab
     }
     SetFont(m_Font);
     SetCursor(m_hCursor);
+    MakeAccessible(*this, AccessibleRole::Link, [this] { OnClicked(); });
     ShowStateColour();
     Bind(wxEVT_ENTER_WINDOW, &CStaticHyperLink::OnEnterWindow, this);
     Bind(wxEVT_LEAVE_WINDOW, &CStaticHyperLink::OnLeaveWindow, this);
     Bind(wxEVT_LEFT_UP, &CStaticHyperLink::OnLeftUp, this);
+    Bind(wxEVT_PAINT, &CStaticHyperLink::OnPaint, this);
+    Bind(wxEVT_KEY_DOWN, &CStaticHyperLink::OnKeyDown, this);
+    for (const auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS}) {
+        Bind(type, [this](wxFocusEvent& event) {
+            event.Skip();
+            Refresh();
+        });
+    }
+    AllowKeyboardFocus();
+}
+
+// The toolkit asks a window whether it takes the focus while the window is still being
+// created, so it heard the static text's no: on GTK it keeps the focus out with a handler
+// of its own, which goes.
+void CStaticHyperLink::AllowKeyboardFocus() {
+#if defined(__WXGTK__)
+    g_signal_handlers_disconnect_matched(
+        GetHandle(), GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+        g_signal_lookup("focus", GTK_TYPE_WIDGET), 0, nullptr, nullptr, this);
+#endif
+    SetCanFocus(AcceptsFocus());
+}
+
+void CStaticHyperLink::SetLabel(const wxString& label) {
+    wxGenericStaticText::SetLabel(label);
+    SetCanFocus(AcceptsFocus());
+}
+
+// The text as the static text draws it, with a focus rectangle around it while the link has
+// the keyboard focus.
+void CStaticHyperLink::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(GetForegroundColour());
+    const wxString text = GetLabelText();
+    dc.DrawLabel(text, GetClientRect(), GetAlignment());
+    if (!HasFocus() || text.empty())
+        return;
+    // Dotted in the link's colour rather than the desktop's focus rectangle, which Windows
+    // draws by inverting pixels: over a link painted without its background, each repaint
+    // would turn it on and off.
+    const wxSize extent = dc.GetMultiLineTextExtent(text);
+    const wxRect around(0, 0, std::min(extent.GetWidth() + 2, GetClientSize().GetWidth()),
+                        GetClientSize().GetHeight());
+    dc.SetPen(wxPen(GetForegroundColour(), 1, wxPENSTYLE_DOT));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(around);
+}
+
+void CStaticHyperLink::OnKeyDown(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+    case WXK_SPACE:
+        if (!event.HasAnyModifiers()) {
+            OnClicked();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    event.Skip();
 }
 
 void CStaticHyperLink::SetLinkColor(const wxColour& colour) {

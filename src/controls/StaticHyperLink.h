@@ -46,7 +46,25 @@ public:
     [[nodiscard]] bool IsHover() const { return m_bHover; }
     [[nodiscard]] bool IsNotifyParent() const { return m_bNotifyParent; }
 
+    // Tab reaches a link that shows text, and Enter or Space then clicks it. On GTK, the
+    // window's tab order is made once, so the link stays in it while it has no text and only
+    // refuses the focus itself; elsewhere the order asks each time.
+    bool AcceptsFocus() const override { return !GetLabel().empty(); }
+#if defined(__WXGTK__)
+    bool AcceptsFocusFromKeyboard() const override {
+        return true;
+    }
+#else
+    bool AcceptsFocusFromKeyboard() const override {
+        return AcceptsFocus();
+    }
+#endif
+    void SetLabel(const wxString& label) override;
+
 private:
+    void AllowKeyboardFocus();
+    void OnPaint(wxPaintEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
     void OnEnterWindow(wxMouseEvent& event);
     void OnLeaveWindow(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);

@@ -1,8 +1,10 @@
+#include "app/ControlIds.h"
 #include "app/HollinDlg.h"
 #include "app/MessageBox.h"
 #include "certstore/CertificateRow.h"
 #include "controls/EnhancedListCtrl.h"
 #include "controls/ShadeButton.h"
+#include "controls/StaticHyperLink.h"
 #include "fakes/FakeStoreServices.h"
 #include "gui/GuiTest.h"
 
@@ -74,6 +76,7 @@ protected:
     void TearDown() override {
         *gate = true;
         SetMessageBoxHandler(nullptr);
+        SetUrlOpener(nullptr);
         if (dialog)
             dialog->Destroy();
         test::Pump(20ms);
@@ -125,6 +128,22 @@ protected:
         const wxWindow* focus = wxWindow::FindFocus();
         return focus != nullptr &&
                (focus == &dialog->List() || focus->GetParent() == &dialog->List());
+    }
+
+    // The windows Tab gives the focus to, from Scan until it comes back to Scan.
+    std::vector<const wxWindow*> TabCycle() {
+        dialog->ScanButton().SetFocus();
+        test::Pump(50ms);
+        std::vector<const wxWindow*> cycle;
+        for (int i = 0; i < 16; ++i) {
+            Press(WXK_TAB);
+            const wxWindow* focus = wxWindow::FindFocus();
+            if (focus == &dialog->ScanButton())
+                break;
+            cycle.push_back(focus && focus->GetParent() == &dialog->List() ? &dialog->List()
+                                                                           : focus);
+        }
+        return cycle;
     }
 
     std::vector<std::string> Subjects() const {
@@ -193,12 +212,15 @@ TEST_F(KeyboardTest, ScanLeavesTheFocusWhereTheUserMovedItMeanwhile) {
     *gate = false;
     Press(WXK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return dialog->IsScanRunning(); }));
-    Press(WXK_TAB); // the list is the only control that may have the focus now
-    EXPECT_TRUE(ListHasFocus());
+    Press(WXK_TAB); // from the window, which holds the focus while Scan is disabled
+    const wxWindow* moved = wxWindow::FindFocus();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, dialog.get());
+    EXPECT_NE(moved, &dialog->ScanButton());
     *gate = true;
     ASSERT_TRUE(PumpUntil([&] { return ScanFinished(); }));
     test::Pump(100ms);
-    EXPECT_TRUE(ListHasFocus());
+    EXPECT_EQ(wxWindow::FindFocus(), moved);
 }
 
 TEST_F(KeyboardTest, DownSelectsTheFirstRowAndDeleteDeletesIt) {
@@ -227,6 +249,68 @@ TEST_F(KeyboardTest, DownSelectsTheFirstRowAndDeleteDeletesIt) {
     EXPECT_FALSE(dialog->IsRemovingRow());
     EXPECT_EQ(dialog->List().GetItemCount(), 2);
     EXPECT_TRUE(boxes.empty());
+}
+
+// Every control that does something is reached with Tab, in the window's order: the list
+// while it shows rows (with none it would show no focus), each link that shows text, and
+// the buttons that are enabled.
+TEST_F(KeyboardTest, TabReachesEveryControlThatActs) {
+    Open(2);
+    std::vector<const wxWindow*> expected{&dialog->List(), &dialog->EnterpriseLink(),
+                                          &dialog->HelpLink(), &dialog->AboutLink()};
+    EXPECT_EQ(TabCycle(), expected);
+
+    Press(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return ScanFinished() && dialog->List().GetItemCount() == 2; }));
+    dialog->List().SelectRow(0, true);
+    dialog->ShowNewVersionNotice("New Version 9.9 available");
+    test::Pump(100ms);
+    expected.insert(expected.end(),
+                    {&dialog->NewVersionLink(), &dialog->ReportButton(), &dialog->DeleteButton()});
+    EXPECT_EQ(TabCycle(), expected);
+
+    dialog->List().SetFilter("no such certificate");
+    expected.erase(expected.begin());
+    expected.pop_back(); // nothing selected, nothing to delete
+    test::Pump(100ms);
+    EXPECT_EQ(TabCycle(), expected);
+}
+
+// Enter and Space on a focused link do what a click does; Enter elsewhere still scans.
+TEST_F(KeyboardTest, EnterOrSpaceOnALinkClicksIt) {
+    std::vector<std::string> opened;
+    SetUrlOpener([&](const std::string& url) { opened.push_back(url); });
+    Open(1);
+    for (const int key : {WXK_RETURN, WXK_SPACE}) {
+        dialog->EnterpriseLink().SetFocus();
+        test::Pump(50ms);
+        Press(key);
+        EXPECT_EQ(scans, 0);
+    }
+    ASSERT_EQ(opened.size(), 2U);
+    EXPECT_EQ(opened[0], dialog->EnterpriseLink().GetURL().utf8_string());
+}
+
+// The list's context menu sorts as a click on a header does, for those without a mouse.
+TEST_F(KeyboardTest, TheContextMenuSortsAsTheHeaderDoes) {
+    Open(3);
+    Press(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return ScanFinished() && dialog->List().GetItemCount() == 3; }));
+    const auto sortBySubject = [&] {
+        wxCommandEvent command(wxEVT_MENU, ids::kSortByFirstCommand + COL_SUBJECT);
+        dialog->ProcessWindowEvent(command);
+        test::Pump(50ms);
+    };
+    const std::vector<std::string> ascending{"Cert 0", "Cert 1", "Cert 2"};
+    const std::vector<std::string> descending{"Cert 2", "Cert 1", "Cert 0"};
+    std::vector<bool> directions;
+    for (int i = 0; i < 2; ++i) {
+        sortBySubject();
+        directions.push_back(dialog->List().IsAscendingSortIndicator());
+        EXPECT_EQ(dialog->List().GetSortIndicator(), COL_SUBJECT);
+        EXPECT_EQ(Subjects(), directions.back() ? ascending : descending);
+    }
+    EXPECT_NE(directions[0], directions[1]);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "controls/StaticHyperLink.h"
+#include "gui/Capture.h"
 #include "gui/GuiTest.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,32 @@ TEST_F(StaticHyperLinkTest, UnderlinedUntilTheOwnerGivesAFont) {
         new CStaticHyperLink(parent, wxID_ANY, "Help", wxPoint(10, 40), wxSize(120, 20), given);
     EXPECT_EQ(born->GetFont(), given);
     EXPECT_FALSE(born->GetFont().GetUnderlined());
+}
+
+// The keyboard reaches a link only while it shows text, and its focus shows as a frame
+// around the text, gone again with the focus.
+TEST_F(StaticHyperLinkTest, TakesTheFocusWithTextAndShowsIt) {
+    auto* empty = new CStaticHyperLink(parent, wxID_ANY, "", wxPoint(10, 40), wxSize(120, 20));
+    EXPECT_FALSE(empty->AcceptsFocus());
+    empty->SetLabel("New Version");
+    EXPECT_TRUE(empty->AcceptsFocus());
+    ASSERT_TRUE(link->AcceptsFocusFromKeyboard());
+
+    const wxRect around = link->GetRect();
+    const auto inked = [&] {
+        test::Pump(100ms);
+        const wxImage shot = test::CaptureClient(*parent);
+        const wxPoint corner = around.GetBottomRight();
+        const wxColour ground(shot.GetRed(corner.x, corner.y), shot.GetGreen(corner.x, corner.y),
+                              shot.GetBlue(corner.x, corner.y));
+        return test::PixelsUnlike(shot, around, ground, 60);
+    };
+    empty->SetFocus(); // the window may have given the first link the focus
+    const int unfocused = inked();
+    link->SetFocus();
+    EXPECT_GT(inked(), unfocused + 20);
+    empty->SetFocus();
+    EXPECT_EQ(inked(), unfocused);
 }
 
 } // namespace
