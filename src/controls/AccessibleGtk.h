@@ -45,7 +45,7 @@ AccessibleEntry* AccessibleEntryOfWidget(GtkWidget* widget);
 AccessibleEntry* AccessibleEntryOf(gpointer accessible);
 void RegisterAccessible(wxWindow& control, AccessibleEntry entry);
 
-// The table's part of the accessible type of wx's windows.
+// What the table adds to the accessible type of wx's windows.
 void InitAccessibleTableInterface(gpointer iface, gpointer);
 void InitAccessibleSelectionInterface(gpointer iface, gpointer);
 gint AccessibleTableChildCount(const AccessibleEntry& entry);

@@ -115,8 +115,8 @@ protected:
     }
 
     test::PlatformTestStores stores;
-    const test::CertSpec mineSpec = test::CertNamed("Bracken accessible mine");
-    const std::string mine = test::MakeCertDer(mineSpec);
+    const test::CertSpec mineRecipe = test::CertNamed("Bracken accessible mine");
+    const std::string mine = test::MakeCertDer(mineRecipe);
     wxWeakRef<CHollinDlg> dialog;
     std::vector<std::string> opened;
 };
@@ -195,7 +195,7 @@ TEST_F(WindowsAccessible, ScanThroughItsActionThenRowsTellTheirState) {
         return FileTimeFromCivil(t.year, t.month, t.day, t.hour, t.minute, t.second);
     };
     const std::string state =
-        StateInWords(CurrentFileTime(), time(mineSpec.notBefore), time(mineSpec.notAfter));
+        StateInWords(CurrentFileTime(), time(mineRecipe.notBefore), time(mineRecipe.notAfter));
     const std::string description = Text(*list, &IAccessible::get_accDescription, row + 1);
     EXPECT_EQ(description.substr(0, state.size()), state) << description;
     const LONG rows = dialog->List().GetItemCount();
