@@ -7,12 +7,8 @@
 
 namespace brackenfold {
 
-// The visible columns come first; the locked hidden ones follow them.
 int CertificateListAccessible::AccessibleColumnCount() const {
-    int count = 0;
-    while (count < m_list.GetColumnCount() && !m_list.Model().IsLockedColumn(count))
-        ++count;
-    return count;
+    return m_list.VisibleColumnCount();
 }
 
 // The rows the list shows: while a scan streams rows in, the model holds more.
@@ -21,10 +17,7 @@ int CertificateListAccessible::AccessibleRowCount() const {
 }
 
 std::string CertificateListAccessible::AccessibleColumnName(int column) const {
-    wxListItem heading;
-    heading.SetMask(wxLIST_MASK_TEXT);
-    m_list.GetColumn(column, heading);
-    return heading.GetText().utf8_string();
+    return m_list.Model().Rows().GetColumnHeading(column);
 }
 
 std::string CertificateListAccessible::AccessibleCellText(int row, int column) const {

@@ -82,13 +82,10 @@ void CHollinDlg::OnListContextMenu(wxContextMenuEvent& event) {
 // header does.
 wxMenu* CHollinDlg::MakeSortMenu() {
     auto* sortBy = new wxMenu;
-    for (int column = 0;
-         column < m_listCerts->GetColumnCount() && !m_listCerts->Model().IsLockedColumn(column);
-         ++column) {
-        wxListItem heading;
-        heading.SetMask(wxLIST_MASK_TEXT);
-        m_listCerts->GetColumn(column, heading);
-        sortBy->AppendRadioItem(ids::kSortByFirstCommand + column, heading.GetText());
+    const ListRowStore& rows = m_listCerts->Model().Rows();
+    for (int column = 0; column < m_listCerts->VisibleColumnCount(); ++column) {
+        sortBy->AppendRadioItem(ids::kSortByFirstCommand + column,
+                                wxString::FromUTF8(rows.GetColumnHeading(column)));
         if (column == m_listCerts->GetSortIndicator())
             sortBy->Check(ids::kSortByFirstCommand + column, true);
     }

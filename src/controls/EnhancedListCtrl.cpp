@@ -130,6 +130,13 @@ void CEnhancedListCtrl::LockHiddenColumn(int column) {
     m_model.LockHiddenColumn(column);
 }
 
+int CEnhancedListCtrl::VisibleColumnCount() const {
+    int count = 0;
+    while (count < GetColumnCount() && !m_model.IsLockedColumn(count))
+        ++count;
+    return count;
+}
+
 bool CEnhancedListCtrl::SetColumnWidth(int col, int width) {
     if (m_model.IsLockedColumn(col))
         return false;

@@ -34,6 +34,8 @@ public:
     void SetColumnType(int column, int type) { m_model.SetColumnType(column, type); }
     // Makes a column hidden for good: 0 pixels wide, and no drag or call widens it.
     void LockHiddenColumn(int column);
+    // The columns before the locked hidden ones, which the user sees.
+    int VisibleColumnCount() const;
 
     // What a click on the column's header does: sorts by it, or the other way round when the
     // rows are sorted by it already.
