@@ -44,7 +44,24 @@ wineserver --persistent </dev/null >/dev/null 2>&1
 wineboot --init </dev/null >/dev/null 2>&1
 lap "Wine prefix"
 
-ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)"
+# Once in a great many starts, Wine ends before the program runs at all: the test fails at
+# once with not a byte printed, where a test program always prints its first line. When
+# every failure is of that kind, those tests run once more; any other failure stands.
+results=$work/tests.xml
+if ! ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)" \
+    --output-junit "$results"; then
+    python3 - "$results" <<'PY' || fail "tests failed under Wine"
+import sys
+import xml.etree.ElementTree as ElementTree
+
+failed = [case for case in ElementTree.parse(sys.argv[1]).getroot().iter("testcase")
+          if case.get("status") == "fail"]
+if not failed or any((case.findtext("system-out") or "").strip() for case in failed):
+    sys.exit(1)
+PY
+    echo "check-windows: every test that failed printed nothing: Wine did not start it; once more"
+    ctest --test-dir "$build" --output-on-failure --timeout 300 --rerun-failed
+fi
 lap "tests under Wine"
 
 listed=$(wine "$program" --list | tr -d '\r')
