@@ -2,6 +2,7 @@
 // every word typed; Escape in the field gives the list all its rows back.
 #include "app/ControlIds.h"
 #include "app/HollinDlg.h"
+#include "controls/AccessibleControl.h"
 #include "controls/EnhancedListCtrl.h"
 
 #include <wx/stattext.h>
@@ -33,6 +34,8 @@ void CHollinDlg::CreateSearchBar() {
     m_editSearch = new wxTextCtrl(this, ids::kSearchField, wxEmptyString, wxDefaultPosition,
                                   wxDefaultSize, wxTE_PROCESS_ENTER);
     m_editSearch->SetHint("Search");
+    // The hint is gone once the user types, and a screen reader does not read it as a name.
+    SetAccessibleName(*m_editSearch, "Search");
     m_editSearch->SetToolTip("Show only the certificates that hold every word typed");
     m_editSearch->Hide();
     m_editSearch->MoveBeforeInTabOrder(m_listCerts);

@@ -83,6 +83,8 @@ def check_controls(app):
             fail(f"no link '{name}'")
     if not find(app, "icon", "Brackenfold - Certificate store viewer"):
         fail("the banner has no name")
+    if not find(app, "text", "Search"):
+        fail("the search field has no name")
     # The new version's link has no text until there is a new version.
     empty = find(app, "link", "")
     if not empty or empty.getState().contains(pyatspi.STATE_SHOWING):

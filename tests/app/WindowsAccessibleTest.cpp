@@ -20,7 +20,10 @@
 #include <oleacc.h>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
 #include <wx/weakref.h>
 
 namespace brackenfold {
@@ -157,6 +160,21 @@ TEST_F(WindowsAccessible, PaintedControlsAnswerAsNativeOnes) {
         LONG x = 0, y = 0, width = 0, height = 0;
         ASSERT_EQ(object->accLocation(&x, &y, &width, &height, Child()), S_OK);
         EXPECT_EQ(wxRect(x, y, width, height), c.control.GetScreenRect());
+    }
+}
+
+// The banner shows its name only in pixels, and the search field only as a hint that typing
+// takes away: each is named for a screen reader.
+TEST_F(WindowsAccessible, ControlsWithoutTextOfTheirOwnAreNamed) {
+    const std::pair<wxWindow*, const char*> cases[] = {
+        {&dialog->Banner(), "Brackenfold - Certificate store viewer"},
+        {&dialog->SearchField(), "Search"},
+    };
+    for (const auto& [control, name] : cases) {
+        SCOPED_TRACE(name);
+        const AccessiblePtr object = AccessibleOf(*control);
+        ASSERT_TRUE(object);
+        EXPECT_EQ(Text(*object, &IAccessible::get_accName), name);
     }
 }
 
