@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kSearchGap = 4;
 constexpr int kSearchFieldWidth = 260;
+constexpr const char* kSearchLabel = "Search";
 
 // "20,144": the count with its thousands grouped, whatever the locale.
 std::string GroupedCount(int count) {
@@ -33,9 +34,9 @@ std::string GroupedCount(int count) {
 void CHollinDlg::CreateSearchBar() {
     m_editSearch = new wxTextCtrl(this, ids::kSearchField, wxEmptyString, wxDefaultPosition,
                                   wxDefaultSize, wxTE_PROCESS_ENTER);
-    m_editSearch->SetHint("Search");
+    m_editSearch->SetHint(kSearchLabel);
     // The hint is gone once the user types, and a screen reader does not read it as a name.
-    SetAccessibleName(*m_editSearch, "Search");
+    SetAccessibleName(*m_editSearch, kSearchLabel);
     m_editSearch->SetToolTip("Show only the certificates that hold every word typed");
     m_editSearch->Hide();
     m_editSearch->MoveBeforeInTabOrder(m_listCerts);
